@@ -426,9 +426,15 @@ Result<AdminList> AdminList::Open(const QString& book, DocKind kind, bool all, c
         l.readOn(kFirstRows);
         l.conn_->exec(QStringLiteral("COMMIT"));
     } catch (const db::DbError& e) {
-        return Fail(QStringLiteral("The documents could not be read: ") + e.message);
+        qCWarning(lcPos) << "the documents not read:" << e.message;
+        return Fail(QStringLiteral("The documents could not be read: ") + db::FailureReason(e));
     }
     return l;
+}
+
+void AdminList::letGo()
+{
+    conn_.reset();
 }
 
 int AdminList::readOn(int rows)
@@ -571,11 +577,13 @@ int AdminList::extend(int rows)
 {
     if (complete_ || rows <= 0)
         return 0;
+    stepFailed_ = false;
     try {
         return readOn(rows);
     } catch (const db::DbError& e) {
         qCWarning(lcPos) << "the rest of the list not read:" << e.message;
         conn_.reset();
+        stepFailed_ = true;
         return 0;
     }
 }
@@ -608,6 +616,8 @@ const AdminList::Page* AdminList::page(int index)
     const size_t first = size_t(index) * kPageRows;
     if (first >= keys_.size())
         return nullptr;
+    if (pagesUnreadableUntilMs_ > QDateTime::currentMSecsSinceEpoch())
+        return nullptr;
     const size_t n = std::min(keys_.size() - first, size_t(kPageRows));
     const bool receipts = kind_ == DocKind::Receipt;
     QVariantList ids;
@@ -634,8 +644,10 @@ const AdminList::Page* AdminList::page(int index)
     } catch (const db::DbError& e) {
         conn_.reset();
         qCWarning(lcPos) << "documents" << index << "of the list not read:" << e.message;
+        pagesUnreadableUntilMs_ = QDateTime::currentMSecsSinceEpoch() + kGlanceWaitMs;
         return nullptr;
     }
+    pagesUnreadableUntilMs_ = 0;
     while (pages_.size() >= kHeldPages) {
         pages_.erase(recent_.back());
         recent_.pop_back();
@@ -662,8 +674,7 @@ Result<std::optional<AdminRow>> AdminList::reread(int index)
     if (auto p = pages_.find(index / kPageRows); p != pages_.end())
         held = &p->second;
     std::optional<AdminRow> now;
-    constexpr int kRereadWaitMs = 1000;
-    const db::SaveWaits brief({}, kRereadWaitMs);
+    const db::SaveWaits brief({}, kGlanceWaitMs);
     try {
         {
             db::Statement st(connection(), listColumns(kind_ == DocKind::Receipt) + QStringLiteral(" WHERE rowid = ?"));

@@ -106,6 +106,12 @@ public:
     // The ids the opening reads, and those of one step after it.
     static constexpr int kFirstRows = 16 * kPageRows;
     static constexpr int kStepRows = 8192;
+    // How long the reads the screen makes on its own thread wait at most for another
+    // workstation's hold of the book: a row read again as it becomes current, and (in passing)
+    // a page as it comes into view or a step of reading on. Such a read gives up rather than
+    // hold the screen; a page or a step is tried again later.
+    static constexpr int kGlanceWaitMs = 1000;
+    static constexpr int kPassingWaitMs = 100;
 
     // The first documents of the list; a failure when the book cannot be read.
     static Result<AdminList> Open(const QString& book, DocKind kind, bool all, const QString& clientNo);
@@ -132,6 +138,14 @@ public:
     int indexOf(qint64 rowid);
     // Reads the rest of the list at once.
     void readAll();
+    // Lets go of the list's connection, on the thread that opened it: a list read on a thread of
+    // its own goes on without it on the screen's, which opens one of its own at its next read.
+    void letGo();
+    // Whether the last step of reading on failed (it is tried again by the next).
+    bool stepFailed() const { return stepFailed_; }
+    // Whether the last page read failed: its rows are nothing until it is read (it is not tried
+    // again for a moment).
+    bool pageUnreadable() const { return pagesUnreadableUntilMs_ > 0; }
     // The places of documents put into the list after it was read past them (another
     // workstation renumbered them up while it was read), each as it was put in, in order.
     std::vector<int> takePlacedLate();
@@ -180,6 +194,10 @@ private:
     std::optional<db::Connection> conn_;
     std::map<int, Page> pages_;
     std::list<int> recent_;  // held pages, the one used last first
+    bool stepFailed_ = false;
+    // A page that could not be read is not read again before this (a grid asks for its rows
+    // cell by cell).
+    qint64 pagesUnreadableUntilMs_ = 0;
 };
 
 class DocAdmin {

@@ -34,6 +34,9 @@ namespace tarn::cashier {
 namespace {
 
 const QString kCancelledBanner = QStringLiteral("C A N C E L L E D");
+// What a read that waits for another workstation is doing, in the words of its notice.
+const QString kDocumentsRead = QStringLiteral("the documents are read");
+const QString kDocumentRead = QStringLiteral("the document is read");
 const QString kBillPayment = QStringLiteral("BILL PAYMENT");
 // What a change that waits for another workstation is doing, in the words of its notice.
 const QString kCancelled = QStringLiteral("the document is cancelled");
@@ -117,6 +120,8 @@ void AdminListModel::setList(AdminList list)
     receipts_ = list.kind() == DocKind::Receipt;
     list_ = std::move(list);
     shown_ = list_.count();
+    // Put in while it was read, before the grid heard of any row: they are among its rows.
+    list_.takePlacedLate();
     endResetModel();
     if (!more_) {
         more_ = new QTimer(this);
@@ -131,7 +136,13 @@ void AdminListModel::setList(AdminList list)
 
 void AdminListModel::readOn()
 {
-    list_.extend(AdminList::kStepRows);
+    // A step in passing: it gives up at once on a book another workstation holds and is tried
+    // again a moment later, the screen live meanwhile.
+    {
+        const db::SaveWaits passing({}, AdminList::kPassingWaitMs);
+        list_.extend(AdminList::kStepRows);
+    }
+    more_->setInterval(list_.stepFailed() ? kRetryMs : 0);
     showPlacedLate();
     // Each time the grid hears of more rows it works over all of them: it hears of them when
     // they have doubled, and at the end.
@@ -154,7 +165,10 @@ void AdminListModel::showPlacedLate()
 
 void AdminListModel::readAll()
 {
-    list_.readAll();
+    {
+        const db::SaveWaits glance({}, AdminList::kGlanceWaitMs);
+        list_.readAll();
+    }
     showPlacedLate();
     showRead();
     if (list_.complete() && more_)
@@ -171,7 +185,10 @@ Result<std::optional<AdminRow>> AdminListModel::rereadRow(int row)
 
 int AdminListModel::rowOfDocument(qint64 rowid)
 {
-    const int at = list_.indexOf(rowid);
+    const int at = [&] {
+        const db::SaveWaits glance({}, AdminList::kGlanceWaitMs);
+        return list_.indexOf(rowid);
+    }();
     showPlacedLate();
     showRead();
     return at;
@@ -198,7 +215,25 @@ void AdminListModel::clear()
 
 std::optional<AdminRow> AdminListModel::rowAt(int row) const
 {
-    return list_.row(row);
+    // Asked cell by cell as the grid paints: a page the book cannot give now is drawn empty
+    // and drawn again a moment later, when it is read again.
+    const db::SaveWaits passing({}, AdminList::kPassingWaitMs);
+    std::optional<AdminRow> r = list_.row(row);
+    if (!r && list_.pageUnreadable()) {
+        if (!redraw_) {
+            auto* self = const_cast<AdminListModel*>(this);
+            redraw_ = new QTimer(self);
+            redraw_->setSingleShot(true);
+            redraw_->setInterval(kRetryMs);
+            connect(redraw_, &QTimer::timeout, self, [self] {
+                if (self->shown_ > 0)
+                    emit self->dataChanged(self->index(0, 0), self->index(self->shown_ - 1, self->columnCount() - 1));
+            });
+        }
+        if (!redraw_->isActive())
+            redraw_->start();
+    }
+    return r;
 }
 
 int AdminListModel::rowOfNumber(const QString& digits)
@@ -212,7 +247,10 @@ int AdminListModel::rowOfNumber(const QString& digits)
 
 int AdminListModel::rowOfValue(qint64 number)
 {
-    const int at = list_.find(number);
+    const int at = [&] {
+        const db::SaveWaits glance({}, AdminList::kGlanceWaitMs);
+        return list_.find(number);
+    }();
     showPlacedLate();
     showRead();
     return at;
@@ -410,10 +448,15 @@ bool AdminPanel::open(DocKind kind, const QString& reference)
     kept_.reset();
     model.setKept({});
     title->setText(AdminTitle(kind));
-    if (!reload()) {
+    ListRead read = readListWaiting(0, reference);
+    readFailed_ = !read.list;
+    if (!read.list)
+        boxes::Warning(read.list.error(), this);
+    if (!read.list || read.list.value().count() == 0) {
         hide();
         return false;
     }
+    model.setList(std::move(read.list.value()));
     const bool receipts = kind == DocKind::Receipt;
     for (int i = 0; i < 10; ++i)
         list->setColumnHidden(i, !receipts && i >= 5 && i <= 8);
@@ -421,8 +464,7 @@ bool AdminPanel::open(DocKind kind, const QString& reference)
     raise();
     fitColumns(true);
     search->setText(reference);
-    const int at = reference.isEmpty() ? -1 : model.rowOfNumber(reference);
-    standOn(model.index(std::max(at, 0), 0));
+    standOn(model.index(std::max(read.at, 0), 0));
     search->setFocus();
     return true;
 }
@@ -448,17 +490,58 @@ void AdminPanel::fitColumns(bool anew)
         list->doItemsLayout();
 }
 
-bool AdminPanel::reload()
+AdminPanel::ListQuery AdminPanel::query() const
 {
-    Result<AdminList> r = admin_.list(kind_, allCheck->isChecked(), CG().CurrentClientNo);
-    if (!r) {
-        boxes::Warning(r.error(), this);
-        return false;
+    return {kind_, allCheck->isChecked(), CG().CurrentClientNo};
+}
+
+AdminPanel::ListRead AdminPanel::readList(const ListQuery& q, qint64 rowid, const QString& digits) const
+{
+    ListRead read{admin_.list(q.kind, q.all, q.clientNo)};
+    if (!read.list)
+        return read;
+    AdminList& l = read.list.value();
+    if (rowid > 0) {
+        read.at = l.indexOf(rowid);
+    } else if (!digits.isEmpty()) {
+        bool number = false;
+        const qint64 n = digits.toLongLong(&number);
+        read.at = number ? l.find(n) : -1;
+        if (const std::optional<AdminRow> r = l.row(read.at); !r || r->nums != digits)
+            read.at = -1;
     }
-    if (r.value().count() == 0)
-        return false;
-    model.setList(std::move(r.value()));
-    return true;
+    // The pages the grid shows first are held by the list.
+    l.row(0);
+    l.row(read.at);
+    l.letGo();
+    return read;
+}
+
+AdminPanel::ListRead AdminPanel::readListWaiting(qint64 rowid, const QString& digits)
+{
+    const ListQuery q = query();
+    return ui::WhileSaving<ListRead>(this, kDocumentsRead, [&] { return readList(q, rowid, digits); });
+}
+
+void AdminPanel::showRead(ListRead read, int column, const QString& before)
+{
+    if (!read.list) {
+        // The rows shown stay, with the document under them as last shown.
+        boxes::Warning(before.isEmpty() ? read.list.error() : before + kCrLf + kCrLf + read.list.error(), this);
+        showKept();
+        return;
+    }
+    if (read.list.value().count() == 0) {
+        model.clear();
+        showCurrent();
+    } else {
+        model.setList(std::move(read.list.value()));
+        standOn(model.index(std::max(read.at, 0), column));
+        showKept();
+        list->setFocus();
+    }
+    if (!before.isEmpty())
+        boxes::Warning(before, this);
 }
 
 QString AdminPanel::StateText(State s)
@@ -478,7 +561,8 @@ std::optional<AdminPanel::State> AdminPanel::stateOf(const AdminRow& r)
         boxes::Warning(doc.error(), this);
         return std::nullopt;
     }
-    const DocumentLines d = store_.lines(doc.value());
+    const DocumentLines d =
+        ui::WhileSaving<DocumentLines>(this, kDocumentRead, [&] { return store_.lines(doc.value()); });
     if (!d.problem.isEmpty()) {
         boxes::Warning(d.problem, this);
         return std::nullopt;
@@ -488,6 +572,9 @@ std::optional<AdminPanel::State> AdminPanel::stateOf(const AdminRow& r)
 
 void AdminPanel::showCurrent()
 {
+    // Read as the row moves, on the screen's thread: a book another workstation holds is waited
+    // for a moment only, and the document is then shown as one that cannot be read.
+    const db::SaveWaits glance({}, AdminList::kGlanceWaitMs);
     const QModelIndex i = list->currentIndex();
     // Read again as it becomes current: another workstation may have changed it since its page
     // was read. A row whose document is gone is named as the grid showed it.
@@ -530,6 +617,9 @@ std::optional<AdminPanel::Current> AdminPanel::currentNow(const std::optional<Do
     if (!i.isValid())
         return std::nullopt;
     const QString before = shownWhat_;
+    // Read on the screen's thread, as the row is: a book another workstation holds is waited for
+    // a moment only, and the action then says why it cannot go on.
+    const db::SaveWaits glance({}, AdminList::kGlanceWaitMs);
     // The row and its document are read one after the other: read again when another
     // workstation wrote between the two.
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -586,15 +676,7 @@ void AdminPanel::standOn(const QModelIndex& at)
 
 void AdminPanel::returnTo(qint64 rowid, int column)
 {
-    if (!reload()) {
-        model.clear();
-        showCurrent();
-        return;
-    }
-    const int at = rowid > 0 ? model.rowOfDocument(rowid) : -1;
-    standOn(model.index(std::max(at, 0), column));
-    showKept();
-    list->setFocus();
+    showRead(readListWaiting(rowid), column);
 }
 
 void AdminPanel::searchNumber()
@@ -603,8 +685,9 @@ void AdminPanel::searchNumber()
     const qlonglong n = search->text().trimmed().toDouble(&ok);
     const int at = ok ? model.rowOfValue(n) : -1;
     if (at < 0)
-        reload();
-    standOn(model.index(std::max(at, 0), 0));
+        returnTo(0);
+    else
+        standOn(model.index(at, 0));
     search->setFocus();
 }
 
@@ -615,9 +698,17 @@ void AdminPanel::allClicked()
     if (!isVisible())
         return;
     const bool receipts = kind_ == DocKind::Receipt;
-    Result<AdminList> r = admin_.list(kind_, allCheck->isChecked(), CG().CurrentClientNo);
-    if (r && r.value().count() > 0) {
-        model.setList(std::move(r.value()));
+    ListRead read = readListWaiting(0);
+    if (!read.list) {
+        // The list shown stays, and so does the option it was read by.
+        boxes::Warning(read.list.error(), this);
+        allCheck->setChecked(!allCheck->isChecked());
+        if (CG().PosMode == 0)
+            keys::ShowAllDocuments.set(allCheck->isChecked());
+        return;
+    }
+    if (read.list.value().count() > 0) {
+        model.setList(std::move(read.list.value()));
         list->setCurrentIndex(model.index(0, 0));
         // Another list: its columns fit its rows in view, as on opening.
         fitColumns(true);
@@ -748,10 +839,23 @@ void AdminPanel::cancelOrActivate(const Current& c)
     const QString D = r.date.isValid() ? dates::LongDate(r.date.date()) : QString();
     Result<> done;
     bool asked = false;
+    // Refused, the list is read again in the change's own wait and shown after the refusal.
+    const ListQuery q = query();
+    std::optional<ListRead> again;
+    const auto save = [&](const QString& what, const std::function<Result<>()>& change) {
+        return ui::WhileSaving<Result<>>(this, what, [&] {
+            Result<> d = change();
+            if (!d)
+                again.emplace(readList(q, r.rowid));
+            return d;
+        });
+    };
     if (kind_ == DocKind::Receipt) {
         const QString& E = r.explanation;
         const QString& P = r.payor;
-        if (const Result<> unlocked = admin_.CheckBillingLock(r); !unlocked) {
+        if (const Result<> unlocked = ui::WhileSaving<Result<>>(this, QStringLiteral("the case is read"),
+                                                                [&] { return admin_.CheckBillingLock(r); });
+            !unlocked) {
             tell(unlocked.error());
             return;
         }
@@ -771,7 +875,7 @@ void AdminPanel::cancelOrActivate(const Current& c)
             }
             asked = true;
             if (ask(kCrLf + of + kCrLf + QStringLiteral("...was already Posted. Do you really want to Cancel it?"), 2, 2) == 1)
-                done = ui::WhileSaving<Result<>>(this, kCancelled, [&] { return store_.cancelReceipt(c.doc, true); });
+                done = save(kCancelled, [&] { return store_.cancelReceipt(c.doc, true); });
         } else if (st.cancelled) {
             if (E.right(12) == kBillPayment) {
                 tell(QStringLiteral("Notice!!! Action Failed.") + kCrLf + kCrLf +
@@ -780,11 +884,11 @@ void AdminPanel::cancelOrActivate(const Current& c)
             }
             asked = true;
             if (ask(kCrLf + of + kCrLf + QStringLiteral("...was Cancelled. Do you want to Activate it?"), 2, 2) == 1)
-                done = ui::WhileSaving<Result<>>(this, kActivated, [&] { return store_.activateReceipt(c.doc); });
+                done = save(kActivated, [&] { return store_.activateReceipt(c.doc); });
         } else {
             asked = true;
             if (ask(kCrLf + QStringLiteral("Do you really want to Cancel ") + of + QStringLiteral("?"), 2, 2) == 1)
-                done = ui::WhileSaving<Result<>>(this, kCancelled, [&] { return store_.cancelReceipt(c.doc, false); });
+                done = save(kCancelled, [&] { return store_.cancelReceipt(c.doc, false); });
         }
     } else {
         const QString& P = r.explanation;
@@ -801,18 +905,20 @@ void AdminPanel::cancelOrActivate(const Current& c)
             if (ask(kCrLf + QStringLiteral("Do you really want to Cancel ") + doc->shown() + QStringLiteral(" dated ") + D +
                         QStringLiteral(" of ") + P + QStringLiteral("?"),
                     2, 2) == 1)
-                done = ui::WhileSaving<Result<>>(this, kCancelled, [&] { return store_.setInvoiceState(c.doc, false); });
+                done = save(kCancelled, [&] { return store_.setInvoiceState(c.doc, false); });
         } else {
             asked = true;
             if (ask(kCrLf + doc->shown() + QStringLiteral(" of ") + P + kCrLf +
                         QStringLiteral("...was Cancelled. Do you want to Activate it?"),
                     2, 2) == 1)
-                done = ui::WhileSaving<Result<>>(this, kActivated, [&] { return store_.setInvoiceState(c.doc, true); });
+                done = save(kActivated, [&] { return store_.setInvoiceState(c.doc, true); });
         }
     }
-    if (!done)
+    if (!done && again)
+        showRead(std::move(*again), 0, done.error());
+    else if (!done)
         boxes::Warning(done.error(), this);
-    if (asked)
+    else if (asked)
         returnTo(r.rowid);
 }
 
@@ -837,10 +943,13 @@ void AdminPanel::print(const AdminRow& r)
         return;
     }
     const Result<DocNo> doc = DocNo::FromDigits(kind_, r.nums);
-    const PrintFill fill = !doc     ? PrintFill(Fail(QStringLiteral("The slip could not be prepared: %1").arg(doc.error())))
-                           : !charge ? PutReceiptPrint(doc.value())
-                           : slip    ? PutChargePrint(doc.value(), slip, r.caseno)
-                                     : PutDummyCHPOS(doc.value(), ChargeSlipCopy::SaleScreen, r.date.date());
+    const PrintFill fill =
+        !doc ? PrintFill(Fail(QStringLiteral("The slip could not be prepared: %1").arg(doc.error())))
+             : ui::WhileSaving<PrintFill>(this, QStringLiteral("the slip is prepared"), [&]() -> PrintFill {
+                   return !charge ? PutReceiptPrint(doc.value())
+                          : slip  ? PutChargePrint(doc.value(), slip, r.caseno)
+                                  : PutDummyCHPOS(doc.value(), ChargeSlipCopy::SaleScreen, r.date.date());
+               });
     if (!fill) {
         boxes::Warning(fill.error(), this);
         return;
@@ -888,14 +997,21 @@ void AdminPanel::renumber(const Current& c)
         if (n < 0 || n > DocNo::kLargest)
             continue;
         const QString M = DocNo(kind_, qint64(n)).digits();
-        const DocRenumberOutcome o = ui::WhileSaving<DocRenumberOutcome>(
-            this, QStringLiteral("the document is renumbered"), [&] { return admin_.Renumber(c.doc, DocNo(kind_, qint64(n))); });
+        const ListQuery q = query();
+        AfterRefusal after;
+        const DocRenumberOutcome o =
+            ui::WhileSaving<DocRenumberOutcome>(this, QStringLiteral("the document is renumbered"), [&] {
+                DocRenumberOutcome done = admin_.Renumber(c.doc, DocNo(kind_, qint64(n)));
+                if (done.status == DocRenumberOutcome::Failed)
+                    after = readAfterRefusal(c, Action::Renumber, q);
+                return done;
+            });
         if (o.status == DocRenumberOutcome::Taken) {
             tell(o.message);
             continue;
         }
         if (o.status == DocRenumberOutcome::Failed) {
-            refused(c, {r.rowid, Action::Renumber, {t}, {}}, o.message, 0);
+            refused({r.rowid, Action::Renumber, {t}, {}}, o.message, 0, std::move(after));
             return;
         }
         dropKept(r, Action::Renumber);
@@ -928,10 +1044,17 @@ void AdminPanel::redate(const Current& c)
     if (!time.isValid())
         time = clock::Now().time();
     time = QTime(time.hour(), time.minute(), time.second());
+    const ListQuery q = query();
+    AfterRefusal after;
     if (const Result<> done = ui::WhileSaving<Result<>>(this, QStringLiteral("the date is changed"),
-                                                        [&] { return admin_.Redate(c.doc, *d, time); });
+                                                        [&] {
+                                                            Result<> saved = admin_.Redate(c.doc, *d, time);
+                                                            if (!saved)
+                                                                after = readAfterRefusal(c, Action::Redate, q);
+                                                            return saved;
+                                                        });
         !done) {
-        refused(c, {r.rowid, Action::Redate, {dates::ShortDate(*d), *t}, {}}, done.error(), 1);
+        refused({r.rowid, Action::Redate, {dates::ShortDate(*d), *t}, {}}, done.error(), 1, std::move(after));
         return;
     }
     dropKept(r, Action::Redate);
@@ -941,7 +1064,8 @@ void AdminPanel::redate(const Current& c)
 void AdminPanel::editNote(const Current& c)
 {
     const AdminRow& r = c.row;
-    const Result<CaseNotes> notes = admin_.Notes(r.number);
+    const Result<CaseNotes> notes = ui::WhileSaving<Result<CaseNotes>>(this, QStringLiteral("the examination records are read"),
+                                                                       [&] { return admin_.Notes(r.number); });
     if (!notes) {
         boxes::Warning(notes.error(), this);
         return;
@@ -958,10 +1082,17 @@ void AdminPanel::editNote(const Current& c)
         dropKept(r, action);
         return;
     }
+    const ListQuery q = query();
+    AfterRefusal after;
     if (const Result<> put = ui::WhileSaving<Result<>>(this, QStringLiteral("the examination records are changed"),
-                                                       [&] { return admin_.PutNote(c.doc, isClear(*a) ? QString() : *a, !yes); });
+                                                       [&] {
+                                                           Result<> saved = admin_.PutNote(c.doc, isClear(*a) ? QString() : *a, !yes);
+                                                           if (!saved)
+                                                               after = readAfterRefusal(c, action, q);
+                                                           return saved;
+                                                       });
         !put) {
-        refused(c, {r.rowid, action, {*a}, {}}, put.error(), 3);
+        refused({r.rowid, action, {*a}, {}}, put.error(), 3, std::move(after));
         return;
     }
     dropKept(r, action);
@@ -1014,10 +1145,17 @@ void AdminPanel::correctPayment(const Current& cur, bool card)
         c.bankOrCard = CleanText(*name);
         typed << dates::ShortDate(*d) << *name;
     }
+    const ListQuery q = query();
+    AfterRefusal after;
     if (const Result<> done = ui::WhileSaving<Result<>>(this, QStringLiteral("the payment is corrected"),
-                                                        [&] { return admin_.CorrectPayment(cur.doc, c); });
+                                                        [&] {
+                                                            Result<> saved = admin_.CorrectPayment(cur.doc, c);
+                                                            if (!saved)
+                                                                after = readAfterRefusal(cur, action, q);
+                                                            return saved;
+                                                        });
         !done) {
-        refused(cur, {r.rowid, action, typed, {}}, done.error(), column);
+        refused({r.rowid, action, typed, {}}, done.error(), column, std::move(after));
         return;
     }
     dropKept(r, action);
@@ -1043,26 +1181,43 @@ void AdminPanel::dropKept(const AdminRow& r, Action action)
     showKept();
 }
 
-void AdminPanel::refused(const Current& c, KeptInput input, const QString& error, int column)
+AdminPanel::AfterRefusal AdminPanel::readAfterRefusal(const Current& c, Action action, const ListQuery& q) const
 {
-    const Result<std::optional<DocumentAsShown>> now = store_.shown(kind_, c.row.rowid, c.doc.header.mark());
+    AfterRefusal after;
+    after.now = store_.shown(kind_, c.row.rowid, c.doc.header.mark());
+    const bool gone = after.now && !after.now.value();
+    if (!gone && (action == Action::Doctor || action == Action::Referrer))
+        after.notes = admin_.Notes(after.now && after.now.value() ? after.now.value()->no.stored() : c.row.number);
+    after.list.emplace(readList(q, gone ? 0 : c.row.rowid));
+    return after;
+}
+
+void AdminPanel::refused(KeptInput input, const QString& error, int column, AfterRefusal after)
+{
+    const Result<std::optional<DocumentAsShown>>& now = after.now;
     if (now && !now.value()) {
         // Nothing left to show it over: offered before it goes.
         kept_.reset();
         ui::OfferKeptText(error, input.typed.join(QLatin1Char('\n')), this);
         const int row = list->currentIndex().row();
-        returnTo(0, column);
-        list->setCurrentIndex(model.index(std::min(row, model.rowCount() - 1), column));
+        const bool read = after.list && after.list->list;
+        if (after.list)
+            showRead(std::move(*after.list), column);
+        if (read)
+            list->setCurrentIndex(model.index(std::min(row, model.rowCount() - 1), column));
         return;
     }
-    if (input.action == Action::Doctor || input.action == Action::Referrer) {
-        const Result<CaseNotes> notes = admin_.Notes(now && now.value() ? now.value()->no.stored() : c.row.number);
-        input.storedNote = !notes ? QString() : input.action == Action::Doctor ? notes->doctor : notes->referrer;
-    }
+    if (after.notes)
+        input.storedNote = !*after.notes                 ? QString()
+                           : input.action == Action::Doctor ? after.notes->value().doctor
+                                                            : after.notes->value().referrer;
     // The refusal says what differs now in what the change relies on, or why else it failed.
     kept_ = std::move(input);
-    boxes::Warning(error + kCrLf + kCrLf + ui::KeptInputSentence(), this);
-    returnTo(c.row.rowid, column);
+    const QString said = error + kCrLf + kCrLf + ui::KeptInputSentence();
+    if (after.list)
+        showRead(std::move(*after.list), column, said);
+    else
+        boxes::Warning(said, this);
 }
 
 void AdminPanel::showKept()

@@ -81,11 +81,16 @@ private:
     // A cell's text as the document now holds it.
     QString text(const AdminRow& r, int column) const;
 
+    // A page or a step of reading on that another workstation's hold of the book stopped is
+    // tried again after this.
+    static constexpr int kRetryMs = 1000;
+
     mutable AdminList list_;  // reads and drops pages as rows are asked for
     KeptCells kept_;
     int shown_ = 0;  // the rows the grid knows of
     bool receipts_ = true;
     QTimer* more_ = nullptr;
+    mutable QTimer* redraw_ = nullptr;  // the rows drawn again once a page could not be read
 };
 
 class AdminPanel : public QFrame {
@@ -93,9 +98,13 @@ class AdminPanel : public QFrame {
 public:
     explicit AdminPanel(QWidget* parent);
     // Fills the list of the kind with the documents "Display All" selects and shows it on
-    // reference (the seven digits, or empty for the first row). False, with the list hidden,
-    // when there is none (the caller tells the cashier).
+    // reference (the seven digits, or empty for the first row). The documents are read with the
+    // screen alive, a notice over it while another workstation holds the book. False, with the
+    // list hidden, when there is none (the caller tells the cashier) or when they could not be
+    // read (told here: readFailed()).
     bool open(DocKind kind, const QString& reference = {});
+    // The last opening could not read the documents; the cashier was told why.
+    bool readFailed() const { return readFailed_; }
     DocKind kind() const { return kind_; }
     // The action of a column on the current row (the cell buttons, F5, F6 and Insert).
     void runColumn(int column);
@@ -145,7 +154,29 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool reload();
+    // What the list is read by: its kind, "Display All" and the client, as the screen holds them.
+    struct ListQuery {
+        DocKind kind = DocKind::Receipt;
+        bool all = true;
+        QString clientNo;
+    };
+    ListQuery query() const;
+    // The list read anew, standing on a document (by its row id, or by its seven digits), with
+    // the rows in sight at first read too, so that the grid shows them without reading: engine
+    // calls only, for a thread of its own (ui::WhileSaving), which then lets go of the list's
+    // connection.
+    struct ListRead {
+        Result<AdminList> list;
+        int at = -1;
+    };
+    ListRead readList(const ListQuery& q, qint64 rowid, const QString& digits = {}) const;
+    // The list read anew with the screen alive (a notice over it while another workstation
+    // holds the book).
+    ListRead readListWaiting(qint64 rowid, const QString& digits = {});
+    // The list as read again, standing on its document and column. One that could not be read
+    // leaves the list as it was shown and says why, after `before` in the same box (told first
+    // otherwise).
+    void showRead(ListRead read, int column, const QString& before = {});
     // The row becomes current, in sight.
     void standOn(const QModelIndex& at);
     // After an action: the list read again, standing on the document (by its row) and column.
@@ -189,9 +220,18 @@ private:
     QString keptOr(const AdminRow& r, Action action, int at, const QString& preset) const;
     // The action's boxes were answered to the end or given up: nothing of it is kept.
     void dropKept(const AdminRow& r, Action action);
+    // What a refused change reads after it, in the same wait as the change (the two wait no
+    // longer than the lock wait together): the document as it is now, the examinations' note
+    // for a note, and the list standing on it.
+    struct AfterRefusal {
+        Result<std::optional<DocumentAsShown>> now = std::optional<DocumentAsShown>();
+        std::optional<Result<CaseNotes>> notes;
+        std::optional<ListRead> list;
+    };
+    AfterRefusal readAfterRefusal(const Current& c, Action action, const ListQuery& q) const;
     // A change refused (error): its input is kept and marked over the document as it is now,
     // or, when the document is gone, offered for copying before it is dropped.
-    void refused(const Current& c, KeptInput input, const QString& error, int column);
+    void refused(KeptInput input, const QString& error, int column, AfterRefusal after);
     void showKept();
 
     DocAdmin admin_;
@@ -203,6 +243,7 @@ private:
     QString shownWhat_;  // the current row's document as last shown, to name it when it is gone
     std::optional<DocumentAsShown> shownDoc_;  // the current row's document as last shown
     std::optional<KeptInput> kept_;
+    bool readFailed_ = false;
 };
 
 // "OR"/"AR" list captions and texts the screen and its tests share.

@@ -482,9 +482,10 @@ void POSForm::openAdmin()
             setRateToggles(true);
         opened = admin_->open(kind, CG().PosReference);
         if (!opened) {
-            boxes::Warning(mode == 1 ? QStringLiteral("There's no Official Receipts recorded yet.")
-                                     : QStringLiteral("There's no Charge Invoices recorded yet."),
-                           this);
+            if (!admin_->readFailed())
+                boxes::Warning(mode == 1 ? QStringLiteral("There's no Official Receipts recorded yet.")
+                                         : QStringLiteral("There's no Charge Invoices recorded yet."),
+                               this);
             close();
             return;
         }
@@ -501,7 +502,7 @@ void POSForm::openAdmin()
             kind = a == 1 ? DocKind::Receipt : DocKind::Invoice;
             setRateToggles(kind == DocKind::Invoice || keys::HideRates.get());
             opened = admin_->open(kind, CG().PosReference);
-            if (!opened) {
+            if (!opened && !admin_->readFailed()) {
                 const bool receipts = kind == DocKind::Receipt;
                 const QString what = receipts ? QStringLiteral("There's no Official") : QStringLiteral("There's no Charge");
                 const QString docs = receipts ? QStringLiteral("Receipts") : QStringLiteral("Invoices");

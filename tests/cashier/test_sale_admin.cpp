@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <new>
 
 using namespace tarn;
@@ -111,6 +112,28 @@ void answerWithWriteDuring(test::Sandbox& sb, std::deque<boxes::Reply> replies, 
         return neutral;
     });
 }
+
+// How long the screen's thread went at most without running its timers while this watched,
+// the notice it showed meanwhile and the rows the list held at each look.
+struct Liveness {
+    QElapsedTimer since;
+    qint64 longest = 0;
+    int leastRows = std::numeric_limits<int>::max();
+    test::SaveWatch watch;
+    explicit Liveness(test::SaleScreen& s)
+        : watch(s.form.get(), [this, &s](int) {
+              longest = std::max(longest, since.restart());
+              leastRows = std::min(leastRows, s.form->adminPanel()->model.rowCount());
+          })
+    {
+        since.start();
+    }
+    void stop()
+    {
+        longest = std::max(longest, since.elapsed());
+        watch.timer.stop();
+    }
+};
 
 // By column, what a kept cell shows (empty: its own text).
 using KeptTexts = QMap<int, QString>;
@@ -239,6 +262,157 @@ private slots:
         QCOMPARE(s.box.value(test::kBook, QStringLiteral("SELECT explanation FROM officialreceipt WHERE orno = 'OR0000005'"))
                      .toString(),
                  QStringLiteral("CASH PAYMENT"));
+    }
+
+    // Another workstation takes the book as the last box of a change is answered, and holds it
+    // past the lock wait. The change waits with the screen alive and gives up; the list is read
+    // again in the same wait, so the refusal comes at the lock wait, telling the seconds it
+    // waited, with why the list could not be read again; the list keeps its rows. The screen's
+    // timers run all along.
+    void refusedChangeReadsTheListAgainInItsWait_data()
+    {
+        QTest::addColumn<bool>("receipt");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QList<QVariant>>("answers");  // an int presses a button, a text is typed
+        QTest::addColumn<QString>("holdAt");          // the box whose coming the hold begins with
+        QTest::addColumn<QString>("refusal");
+        using V = QList<QVariant>;
+        QTest::newRow("cancel") << true << 0 << V{1} << "Do you really want to Cancel it?" << "The receipt was not cancelled: ";
+        QTest::newRow("activate") << true << 0 << V{1} << "Do you want to Activate it?" << "The receipt was not activated: ";
+        QTest::newRow("invoice cancelled") << false << 0 << V{1} << "Do you really want to Cancel CH#"
+                                            << "The invoice was not cancelled: ";
+        QTest::newRow("renumber") << true << 2 << V{1, QStringLiteral("77")} << "Enter New O.R. Number"
+                                  << "The document was not renumbered: ";
+        QTest::newRow("re-date") << true << 2 << V{2, QStringLiteral("03/02/2026"), QStringLiteral("09:30")} << "Enter New Time:"
+                                 << "The receipt was not re-dated: ";
+        QTest::newRow("invoice re-dated") << false << 2 << V{2, QStringLiteral("03/02/2026"), QStringLiteral("09:30")}
+                                          << "Enter New Time:" << "The invoice was not re-dated: ";
+        QTest::newRow("requesting doctor") << true << 3 << V{1, QStringLiteral("DR. SANTOS")} << "Enter Requesting Doctor"
+                                           << "The examination records were not changed: ";
+        QTest::newRow("check") << true << 4 << V{QStringLiteral("12345"), QStringLiteral("03/05/2026"), QStringLiteral("BPI")}
+                               << "Enter Bank:" << "The payment was not corrected: ";
+    }
+    void refusedChangeReadsTheListAgainInItsWait()
+    {
+        QFETCH(bool, receipt);
+        QFETCH(int, column);
+        QFETCH(QList<QVariant>, answers);
+        QFETCH(QString, holdAt);
+        QFETCH(QString, refusal);
+        test::SaleScreen s;
+        documents(s.box);
+        G().UserRights.AccessG = true;
+        if (refusal.contains(QLatin1String("activated")))
+            cancelElsewhere(s.box, receipt, QStringLiteral("0000005"));
+        s.open(test::kCashClient, QStringLiteral("CRUZ, JUAN (SANTOS)"));
+        openList(s, receipt);
+        AdminPanel* p = s.form->adminPanel();
+        selectNumber(s, receipt ? QStringLiteral("0000005") : QStringLiteral("0000009"));
+        const int rows = p->model.rowCount();
+        constexpr int kWaitMs = 2000;
+        const test::ShortWait wait(kWaitMs);
+        std::optional<db::Connection> other(s.box.open(test::kBook));
+        std::deque<boxes::Reply> replies;
+        for (const QVariant& a : answers)
+            replies.push_back(a.typeId() == QMetaType::Int ? pressed(a.toInt()) : typed(a.toString()));
+        answerWithWriteDuring(s.box, replies, holdAt, [&other] { other->exec(QStringLiteral("BEGIN EXCLUSIVE")); });
+        Liveness during(s);
+        QElapsedTimer took;
+        took.start();
+        p->runColumn(column);
+        const qint64 elapsed = took.elapsed();
+        during.stop();
+        const QString said = s.box.lastBoxText();
+        other.reset();
+        QVERIFY2(during.longest < 700, qPrintable(QString::number(during.longest)));
+        QVERIFY2(during.watch.notice.contains(QStringLiteral("book.mdb")), qPrintable(during.watch.notice));
+        // Within the lock wait and a little more, and telling it truly.
+        QVERIFY2(elapsed >= kWaitMs && elapsed < kWaitMs + 1000, qPrintable(QString::number(elapsed)));
+        QVERIFY2(said.startsWith(refusal) && said.contains(QStringLiteral("waited 2 seconds")), qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("The documents could not be read")), qPrintable(said));
+        QVERIFY2(!said.contains(s.box.root()) && !said.contains(QStringLiteral("[SELECT")), qPrintable(said));
+        QCOMPARE(during.leastRows, rows);
+        QCOMPARE(p->model.rowCount(), rows);
+        QVERIFY(p->isVisible());
+    }
+
+    // The list read from the screen with another workstation holding the book past the lock
+    // wait: opening it from a sale (F8 and its option) or from the main screen's search, and the
+    // "Display All" option. Each read waits with the screen alive and the notice, then says why
+    // the documents could not be read, and never that there are none; a list already shown
+    // keeps its rows.
+    void listReadWhileAnotherWorkstationHoldsTheBook_data()
+    {
+        QTest::addColumn<QString>("read");
+        QTest::newRow("opened from a sale") << "F8";
+        QTest::newRow("opened on a receipt searched") << "search";
+        QTest::newRow("Display All") << "all";
+    }
+    void listReadWhileAnotherWorkstationHoldsTheBook()
+    {
+        QFETCH(QString, read);
+        test::SaleScreen s;
+        documents(s.box);
+        constexpr int kWaitMs = 2000;
+        if (read == QLatin1String("search")) {
+            cashier::CG().CurrentClientNo = test::kCashClient;
+        } else {
+            s.open(test::kCashClient, QStringLiteral("CRUZ, JUAN (SANTOS)"));
+        }
+        if (read == QLatin1String("all"))
+            openList(s, true);
+        else if (read == QLatin1String("F8"))
+            s.key(Qt::Key_Escape);
+        const int rows = read == QLatin1String("all") ? s.form->adminPanel()->model.rowCount() : 0;
+        const bool all = read == QLatin1String("all") && s.form->adminPanel()->allCheck->isChecked();
+        const test::ShortWait wait(kWaitMs);
+        std::optional<db::Connection> other(s.box.open(test::kBook));
+        other->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        s.box.boxesSeen.clear();
+        QElapsedTimer took;
+        took.start();
+        std::optional<Liveness> during;
+        // The search's globals go back as the tests after this one expect them.
+        const auto back = qScopeGuard([] {
+            cashier::CG().PosMode = 0;
+            cashier::CG().PosReference.clear();
+        });
+        if (read == QLatin1String("search")) {
+            cashier::CG().PosMode = 1;
+            cashier::CG().PosReference = QStringLiteral("0000005");
+            s.form = std::make_unique<POSForm>();
+            during.emplace(s);
+            s.form->show();
+            QTRY_VERIFY(!s.form->isVisible());
+        } else if (read == QLatin1String("F8")) {
+            during.emplace(s);
+            s.box.answer(1);  // Yes = Official Receipts
+            s.key(Qt::Key_F8);
+        } else {
+            during.emplace(s);
+            QTest::mouseClick(s.form->adminPanel()->allCheck, Qt::LeftButton);
+        }
+        const qint64 elapsed = took.elapsed();
+        during->stop();
+        other.reset();
+        QVERIFY2(during->longest < 700, qPrintable(QString::number(during->longest)));
+        QVERIFY2(during->watch.notice.contains(QStringLiteral("book.mdb: the documents are read")),
+                 qPrintable(during->watch.notice));
+        QVERIFY2(elapsed < kWaitMs + 1000, qPrintable(QString::number(elapsed)));
+        QStringList said;
+        for (const boxes::Request& r : s.box.boxesSeen)
+            if (r.kind != boxes::Request::Question)
+                said << r.text;
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.front().startsWith(QStringLiteral("The documents could not be read")), qPrintable(said.front()));
+        QVERIFY2(!said.front().contains(s.box.root()), qPrintable(said.front()));
+        if (read == QLatin1String("all")) {
+            QCOMPARE(during->leastRows, rows);
+            QCOMPARE(s.form->adminPanel()->model.rowCount(), rows);
+            QCOMPARE(s.form->adminPanel()->allCheck->isChecked(), all);
+        }
+        if (read == QLatin1String("F8"))
+            QCOMPARE(s.form->openPanel(), POSForm::Panel::None);
     }
 
     // A click on a row shows that row's document (banner, lines, totals, title), and every
