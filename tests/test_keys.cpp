@@ -70,7 +70,8 @@ public:
     // A modal window of the screen closed: the screen gets the activation back, or not.
     void afterModal(QDialog* modal, QWidget* screen)
     {
-        QObject::connect(modal, &QDialog::finished, [this, screen] { settle(screen); });
+        QObject::connect(modal, &QDialog::finished,
+                         [this, screen] { QApplication::setActiveWindow(active_ ? screen : &other_); });
     }
 
 private:
@@ -276,7 +277,7 @@ private:
         ResetCentralGlobals();
         ui::MsgBoxLook() = ui::MsgBoxStyle::Control();
         G().BranchCode = QStringLiteral("MAIN");
-        QVERIFY(SetDataPaths());
+        QVERIFY(central::SetDataPaths());
         CG().UserRights[15] = true;
         CG().UserRights[16] = true;
         sb.exec(test::kTarnFile, "DELETE FROM xCards");

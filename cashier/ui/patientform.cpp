@@ -375,6 +375,7 @@ void PatientForm::second()
         rebuildCopy([this, name = cg.SavedClientName] {
             load(QString());
             popText_->setText(name);
+            ui::ShowFromStart(popText_);
             moveToName(name);
         });
     popText_->setFocus();
@@ -509,6 +510,7 @@ void PatientForm::edit(const db::AsShown& client)
     rebuildCopy([this, name = cg.SavedClientName] {
         load(QString());
         popText_->setText(name);
+        ui::ShowFromStart(popText_);
         moveToName(name);
     });
     popText_->setFocus();
