@@ -384,6 +384,7 @@ void PatientForm::second()
         rebuildCopy([this, name = cg.SavedClientName] {
             load(QString());
             popText_->setText(name);
+            ui::ShowFromStart(popText_);
             moveToName(name);
         });
     popText_->setFocus();
@@ -520,6 +521,7 @@ void PatientForm::edit(const db::AsShown& client)
     rebuildCopy([this, name = cg.SavedClientName] {
         load(QString());
         popText_->setText(name);
+        ui::ShowFromStart(popText_);
         moveToName(name);
     });
     popText_->setFocus();

@@ -130,6 +130,9 @@ AdminForm::AdminForm(QWidget* parent) : PopupForm(QStringLiteral("AdminForm"), p
     model_ = new TextGridModel(this);
     grid_->setModel(model_);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Tab leaves the grid for the window's next control (the table list among them), as it
+    // leaves every other control; the arrows and Enter move between the cells.
+    grid_->setTabKeyNavigation(false);
     grid_->verticalHeader()->setDefaultSectionSize(ui::Px(300));
     grid_->horizontalHeader()->setStretchLastSection(true);
     placeTwips(grid_, 240, 1800, 13470, 6900);

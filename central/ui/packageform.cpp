@@ -143,10 +143,7 @@ PackageForm::PackageForm(const QString& packCode, const QString& packName, db::A
     finish->setFocusPolicy(Qt::NoFocus);
     placeTwips(finish, 8520, 6160, 2760, 600);
     connect(addButton_, &QPushButton::clicked, this, &PackageForm::addHighlighted);
-    connect(finish, &QPushButton::clicked, this, [this] {
-        closeSearch();
-        lines_->setFocus();
-    });
+    connect(finish, &QPushButton::clicked, this, &PackageForm::closeSearch);
     ui::CenterControl(this, searchPanel_);
     searchPanel_->hide();
     loadFormLook();
@@ -254,8 +251,11 @@ void PackageForm::openSearch()
 
 void PackageForm::closeSearch()
 {
-    searchPanel_->hide();
+    // The package's list takes the keys back before the look-up goes, so that its box, hidden,
+    // keeps none of them.
     lines_->setEnabled(true);
+    lines_->setFocus();
+    searchPanel_->hide();
     enableButtons(shown_.empty() ? 3 : 2);
 }
 

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
@@ -235,6 +236,76 @@ void ShowFromStart(QLineEdit* e)
 }
 
 namespace {
+// The control a marked caption (its "&" letter) stands for: the button itself, or a label's buddy.
+QWidget* captionTarget(QWidget* owner)
+{
+    if (auto* l = qobject_cast<QLabel*>(owner))
+        return l->buddy();
+    return owner;
+}
+
+// Alt and the marked letter of a caption of the window: what Qt's shortcut does for it. Qt matches
+// a window's shortcuts only while that window is the application's active one, so that under a
+// window manager whose focus follows the pointer the key went on to the focused box as typing.
+// The window's visible and enabled buttons and labels with a buddy are matched here as Qt matches
+// them: one match acts (a button is clicked, a label's buddy takes the focus, a buddy that is a
+// button is clicked); several share the key, and each press takes the focus to the next of them.
+bool pressCaptionKey(QWidget* window, const QKeyEvent* e)
+{
+    const QKeyCombination pressed(e->modifiers() & ~Qt::KeypadModifier, Qt::Key(e->key()));
+    std::vector<QWidget*> owners;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->window() != window || !w->isVisible() || !w->isEnabled())
+            continue;
+        QString caption;
+        if (auto* b = qobject_cast<QAbstractButton*>(w))
+            caption = b->text();
+        else if (auto* l = qobject_cast<QLabel*>(w); l && l->buddy())
+            caption = l->text();
+        else
+            continue;
+        const QKeySequence key = QKeySequence::mnemonic(caption);
+        if (!key.isEmpty() && key[0] == pressed)
+            owners.push_back(w);
+    }
+    if (owners.empty())
+        return false;
+    QWidget* owner = owners.front();
+    if (owners.size() > 1) {
+        const QWidget* focused = window->focusWidget();
+        for (size_t i = 0; i < owners.size(); ++i)
+            if (captionTarget(owners[i]) == focused)
+                owner = owners[(i + 1) % owners.size()];
+    }
+    QWidget* target = captionTarget(owner);
+    if (!target || !target->isEnabled())
+        return true;
+    if (owners.size() > 1 || owner != target || !qobject_cast<QAbstractButton*>(target))
+        if (target->focusPolicy() != Qt::NoFocus)
+            target->setFocus(Qt::ShortcutFocusReason);
+    if (auto* b = qobject_cast<QAbstractButton*>(target); b && owners.size() == 1)
+        b->animateClick();
+    return true;
+}
+
+// A control hidden while it held its window's focus takes no keys: Qt moves the focus on from it
+// only when it is the application's focus, so in a window that is not active (and where nothing
+// else could take it) the box of a closed look-up kept taking what was typed. The focus goes to
+// the next control that takes Tab, as Qt moves it, or to the window itself.
+void leaveHiddenControl(QWidget* window)
+{
+    QWidget* f = window->focusWidget();
+    if (!f || f->isVisible())
+        return;
+    for (QWidget* w = f->nextInFocusChain(); w && w != f; w = w->nextInFocusChain())
+        if (w->window() == window && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() &&
+            w->isVisible() && w->isEnabled()) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    f->clearFocus();
+}
+
 class InactiveFocus : public QObject {
 public:
     explicit InactiveFocus(QWidget* window) : QObject(window), window_(window)
@@ -245,10 +316,41 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        // The window's handle is made as it is first shown, and made again when its flags change.
-        if (watched == window_ && event->type() == QEvent::Show)
-            follow();
-        return false;
+        const QEvent::Type type = event->type();
+        if (watched == window_) {
+            // The window's handle is made as it is first shown, and made again when its flags
+            // change.
+            if (type == QEvent::Show)
+                follow();
+            return false;
+        }
+        if (watched != handle_)
+            return false;
+        if (type == QEvent::WindowBlocked)
+            blocked();
+        else if (type == QEvent::WindowUnblocked)
+            QTimer::singleShot(0, this, &InactiveFocus::unblocked);
+        if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
+            return false;
+        // Every key of the window passes here before it reaches the control it goes to.
+        leaveHiddenControl(window_);
+        if (type != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool alt = (key->modifiers() & Qt::AltModifier) && !(key->modifiers() & Qt::ControlModifier);
+        if (!alt)
+            return false;
+        if (!window_->isActiveWindow() && pressCaptionKey(window_, key))
+            return true;
+        // Alt and a letter no caption has is a command key: it types nothing. Its handlers see
+        // it without its text.
+        if (key->text().isEmpty())
+            return false;
+        QKeyEvent bare(key->type(), key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
+                       key->nativeModifiers(), QString(), key->isAutoRepeat(), key->count(), key->device());
+        QCoreApplication::sendEvent(handle_, &bare);
+        key->setAccepted(bare.isAccepted());
+        return true;
     }
 
 private:
@@ -257,11 +359,14 @@ private:
         QWindow* handle = window_->windowHandle();
         if (!handle || handle == handle_)
             return;
-        if (handle_)
+        if (handle_) {
             disconnect(handle_, nullptr, this, nullptr);
+            handle_->removeEventFilter(this);
+        }
         handle_ = handle;
         seen_ = window_->focusWidget();
         connect(handle, &QWindow::focusObjectChanged, this, &InactiveFocus::moved);
+        handle->installEventFilter(this);
     }
 
     void moved(QObject* now)
@@ -280,6 +385,35 @@ private:
         if (after && window_->focusWidget() == after) {
             QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
             QCoreApplication::sendEvent(after, &in);
+        }
+    }
+
+    // A modal window came over this one: an active window loses the activation to it, and its
+    // focused control hears that it lost the focus for another window. One that was not active
+    // is told the same.
+    void blocked()
+    {
+        if (window_->isActiveWindow() || !window_->isVisible())
+            return;
+        if (QWidget* f = window_->focusWidget()) {
+            QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+            QCoreApplication::sendEvent(f, &out);
+        }
+    }
+
+    // The modal window went. The window it goes back to takes the activation, and its focused
+    // control hears that it has the focus again (a filled box is selected for typing over): when
+    // the window manager gives the activation to no window, the keys reach this one all the same,
+    // and its control is told as the activation would tell it.
+    void unblocked()
+    {
+        if (window_->isActiveWindow() || !window_->isVisible())
+            return;
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != window_)
+            return;  // another one came over it meanwhile
+        if (QWidget* f = window_->focusWidget()) {
+            QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+            QCoreApplication::sendEvent(f, &in);
         }
     }
 
