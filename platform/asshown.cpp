@@ -3,6 +3,7 @@
 #include "platform/log.h"
 
 #include <QMetaType>
+#include <algorithm>
 #include <functional>
 #include <sqlite3.h>
 
@@ -50,16 +51,19 @@ QString lastRemovedSql(const QString& schema)
         .arg(quoted(schema), QLatin1String(kRemovedRowsLog));
 }
 
-// The rows of a record are compared value by value, row id first.
-bool sameRows(const std::vector<QVariantList>& a, const std::vector<QVariantList>& b)
+// The rows of a record are compared value by value, row id first; `at`, when given, names the
+// places of the row compared (the row id's always is).
+bool sameRows(const std::vector<QVariantList>& a, const std::vector<QVariantList>& b, const std::vector<int>* at = nullptr)
 {
     if (a.size() != b.size())
         return false;
     for (size_t r = 0; r < a.size(); ++r) {
         if (a[r].size() != b[r].size())
             return false;
-        for (int i = 0; i < a[r].size(); ++i)
-            if (!SameStored(a[r][i], b[r][i]))
+        if (!a[r].isEmpty() && !SameStored(a[r][0], b[r][0]))
+            return false;
+        for (int i = 1; i < a[r].size(); ++i)
+            if ((!at || std::find(at->begin(), at->end(), i) != at->end()) && !SameStored(a[r][i], b[r][i]))
                 return false;
     }
     return true;
@@ -241,6 +245,24 @@ AsShown AsShown::Held(const QString& table, qint64 rowid, const QStringList& col
     return s;
 }
 
+AsShown AsShown::comparing(const QStringList& columns) const
+{
+    AsShown s = *this;
+    s.compared_ = columns;
+    return s;
+}
+
+bool AsShown::sameAs(const std::vector<QVariantList>& now, bool everyColumn) const
+{
+    if (everyColumn || compared_.isEmpty())
+        return sameRows(now, rows_);
+    std::vector<int> at;
+    for (int j = 0; j < columns_.size(); ++j)
+        if (compared_.contains(columns_[j], Qt::CaseInsensitive))
+            at.push_back(j + 1);
+    return sameRows(now, rows_, &at);
+}
+
 AsShown::State AsShown::check(Connection& c, const QString& schema) const
 {
     if (generation(c, schema) != generation_)
@@ -248,25 +270,27 @@ AsShown::State AsShown::check(Connection& c, const QString& schema) const
     const std::vector<QVariantList> now = read(c, schema);
     if (where_.isEmpty() && now.empty())
         return State::Gone;
-    const bool same = sameRows(now, rows_);
+    const bool same = sameAs(now, false);
     if (!where_.isEmpty()) {
         // A set's identity is its condition: a row of it removed since makes it another set.
         if (!same)
             return State::Changed;
         return removedSince(c, schema) == Since::Removed ? State::Changed : State::Same;
     }
-    return rowState(c, schema, same);
+    return rowState(c, schema, same, same && sameAs(now, true));
 }
 
-AsShown::State AsShown::rowState(Connection& c, const QString& schema, bool same) const
+AsShown::State AsShown::rowState(Connection& c, const QString& schema, bool same, bool held) const
 {
     switch (removedSince(c, schema)) {
     case Since::Removed:
         return State::Gone;
     case Since::Lost:
         // Not known to be the row shown: only the values shown make it so.
-        return same ? State::Same : State::Gone;
+        return held ? State::Same : State::Gone;
     case Since::NotLogged:
+        // Nothing tells a change of a column not compared from another row in its place.
+        return held ? State::Same : State::Changed;
     case Since::Kept:
         break;
     }
@@ -276,12 +300,18 @@ AsShown::State AsShown::rowState(Connection& c, const QString& schema, bool same
 AsShown::State AsShown::CheckListed(Connection& c, const QString& table, qint64 rowid, const ReadMark& read, bool same,
                                     const QString& schema)
 {
+    return CheckListed(c, table, rowid, read, same, same, schema);
+}
+
+AsShown::State AsShown::CheckListed(Connection& c, const QString& table, qint64 rowid, const ReadMark& read, bool same,
+                                    bool held, const QString& schema)
+{
     const AsShown s = Held(table, rowid, {}, {}, read);
     if (generation(c, schema) != read.generation)
         return State::Compacted;
     if (s.read(c, schema).empty())
         return State::Gone;
-    return s.rowState(c, schema, same);
+    return s.rowState(c, schema, same, same && held);
 }
 
 std::vector<qint64> AsShown::GoneSince(Connection& c, const QString& table, const std::vector<qint64>& rowids,
@@ -325,6 +355,9 @@ std::optional<AsShown> AsShown::now(Connection& c, State& state, const QString& 
         state = check(c, schema);
         if (StillNamed(state))
             out = Row(c, table_, rowid_, columns_, schema);
+        // Read again, the record is compared as it was: in the columns its change relies on.
+        if (out)
+            out->compared_ = compared_;
     };
     if (c.inTransaction()) {
         read();

@@ -80,6 +80,15 @@ public:
     // The mark of a read of `table`, to be read in the same read (transaction) as its rows.
     static ReadMark MarkOf(Connection& c, const QString& table, const QString& schema = QStringLiteral("main"));
 
+    // The same record, whose check compares only the columns named (of those held) with what
+    // was shown: those the change writes or relies on, so that another workstation's change of
+    // any other column refuses nothing and stays as it was made. The other columns held are
+    // still shown, read again with the record (now), and tell the row shown from another row
+    // under its row id where the log of removed rows cannot (a table whose removals were not
+    // logged when it was read, or a log that no longer reaches back to the reading): there a
+    // difference in any of them reads as before. No columns named: every column held.
+    AsShown comparing(const QStringList& columns) const;
+
     // Reads the record again and compares it with what was shown. A read failure throws
     // DbError, as any read of the write does.
     State check(Connection& c, const QString& schema = QStringLiteral("main")) const;
@@ -93,6 +102,10 @@ public:
     // tells a row added since from the row listed.
     static State CheckListed(Connection& c, const QString& table, qint64 rowid, const ReadMark& read, bool same,
                              const QString& schema = QStringLiteral("main"));
+    // The same for a list that compares only some of the columns it read (`same`, as comparing
+    // does), `held` saying whether the row holds every column the list read as it read it.
+    static State CheckListed(Connection& c, const QString& table, qint64 rowid, const ReadMark& read, bool same,
+                             bool held, const QString& schema = QStringLiteral("main"));
     // Of the row ids of `table` a list read under the mark `read`, those that no longer name the
     // rows it read: removed since, whatever row holds the id now; every one of them when the mark
     // cannot tell (the file's row ids moved since, or its log no longer reaches back to the read),
@@ -137,11 +150,15 @@ private:
                               const std::vector<qint64>& ids, std::vector<qint64>* which);
     static std::vector<qint64> GoneSince(const LogReader& c, const QString& table, const std::vector<qint64>& rowids,
                                          const ReadMark& read, const QString& schema);
-    State rowState(Connection& c, const QString& schema, bool same) const;
+    // same: the columns compared are as shown; held: every column held is.
+    State rowState(Connection& c, const QString& schema, bool same, bool held) const;
+    // Whether the rows read now hold what was shown, in the columns compared or in all.
+    bool sameAs(const std::vector<QVariantList>& now, bool everyColumn) const;
     static qint64 generation(Connection& c, const QString& schema);
 
     QString table_;
     QStringList columns_;
+    QStringList compared_;  // the columns the check compares; empty: all of columns_
     qint64 rowid_ = 0;   // single row; 0 for a set
     QString where_;      // a set's condition
     QVariantList values_;

@@ -50,6 +50,8 @@ private slots:
     void recordAsShown_data();
     void recordAsShown();
     void rowsAsShown();
+    void recordComparedInSomeColumns_data();
+    void recordComparedInSomeColumns();
     void removedRowsLogKeepsItsLast();
     void listedRowsGone_data();
     void listedRowsGone();
@@ -591,6 +593,81 @@ void PlatformTest::recordAsShown()
     QCOMPARE(text.isEmpty(), state == int(db::AsShown::State::Same));
     QVERIFY2(text.contains(words), qPrintable(text));
     QCOMPARE(text.contains(QStringLiteral("removed")), state == int(db::AsShown::State::Gone));
+}
+
+// A change that writes or relies on only some of the columns shown (the amount) is refused for
+// a change of those alone; another column changed meanwhile (the payor) is no conflict, as long
+// as the row is known to be the row shown. Where the log of removed rows cannot tell (pruned
+// past the reading, or a table whose removals are not logged), every column shown still makes
+// it the row shown.
+void PlatformTest::recordComparedInSomeColumns_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<bool>("logged");
+    QTest::addColumn<int>("row");  // the single row's state
+    QTest::addColumn<int>("set");  // the set's
+    using S = db::AsShown::State;
+    QTest::newRow("nothing") << "" << true << int(S::Same) << int(S::Same);
+    QTest::newRow("a column compared") << "UPDATE doc SET amount = 11 WHERE num = 5" << true << int(S::Changed)
+                                       << int(S::Changed);
+    QTest::newRow("a column not compared") << "UPDATE doc SET payor = 'LOPEZ JR' WHERE num = 5" << true << int(S::Same)
+                                           << int(S::Same);
+    QTest::newRow("row id taken by the same amount")
+        << "DELETE FROM doc WHERE num = 5; INSERT INTO doc VALUES (5, 'CRUZ', 10, NULL)" << true << int(S::Gone)
+        << int(S::Changed);
+    QTest::newRow("log pruned, a column not compared")
+        << "UPDATE doc SET payor = 'LOPEZ JR' WHERE num = 5; DELETE FROM doc WHERE num = 6; DELETE FROM removedrows" << true
+        << int(S::Gone) << int(S::Same);
+    QTest::newRow("log pruned, as shown") << "DELETE FROM doc WHERE num = 6; DELETE FROM removedrows" << true << int(S::Same)
+                                          << int(S::Same);
+    QTest::newRow("not logged, a column not compared") << "UPDATE doc SET payor = 'LOPEZ JR' WHERE num = 5" << false
+                                                       << int(S::Changed) << int(S::Same);
+    QTest::newRow("not logged, as shown") << "UPDATE doc SET note = 'x' WHERE num = 5" << false << int(S::Same) << int(S::Same);
+}
+
+void PlatformTest::recordComparedInSomeColumns()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, logged);
+    QFETCH(int, row);
+    QFETCH(int, set);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("book.mdb");
+    {
+        db::Connection c = db::Connection::create(path);
+        c.exec("CREATE TABLE doc (num INTEGER, payor TEXT, amount REAL, note TEXT)");
+        if (logged)
+            db::LogRemovedRows(c, {"doc"});
+        c.exec("INSERT INTO doc VALUES (6, 'REYES', 20, NULL)");
+        c.exec("INSERT INTO doc VALUES (5, 'LOPEZ', 10, NULL)");
+    }
+    db::AsShown shown, lines;
+    {
+        db::Connection c = db::Connection::open(path);
+        const qint64 rowid = c.value("SELECT rowid FROM doc WHERE num = 5").toLongLong();
+        shown = db::AsShown::Row(c, "doc", rowid, {"num", "payor", "amount"})->comparing({"AMOUNT"});
+        lines = db::AsShown::Rows(c, "doc", "num = ?", {5}, {"num", "payor", "amount"}).comparing({"amount"});
+    }
+    {
+        db::Connection c = db::Connection::open(path);
+        for (const QString& sql : meanwhile.split(QStringLiteral("; "), Qt::SkipEmptyParts))
+            c.exec(sql);
+    }
+    db::Connection c = db::Connection::open(path);
+    QCOMPARE(int(shown.check(c)), row);
+    QCOMPARE(int(lines.check(c)), set);
+    // Read again, the record shows every column as it is now and is compared as before.
+    db::AsShown::State state = db::AsShown::State::Gone;
+    const std::optional<db::AsShown> now = shown.now(c, state);
+    QCOMPARE(int(state), row);
+    QCOMPARE(now.has_value(), db::AsShown::StillNamed(db::AsShown::State(row)));
+    if (now) {
+        QCOMPARE(now->text("payor"), c.value("SELECT payor FROM doc WHERE num = 5").toString());
+        c.exec("UPDATE doc SET payor = 'SANTOS' WHERE num = 5");
+        QCOMPARE(int(now->check(c)), logged ? int(db::AsShown::State::Same) : int(db::AsShown::State::Changed));
+        c.exec("UPDATE doc SET amount = 12 WHERE num = 5");
+        QCOMPARE(now->check(c), db::AsShown::State::Changed);
+    }
 }
 
 // A record kept in several rows (a result's lines): any line added, removed or changed.

@@ -58,6 +58,21 @@ Account accountOf(const db::Row& r)
     return a;
 }
 
+// A column of the account as the list read it, as the chart stores it.
+QVariant listedValue(const Account& a, const QString& column)
+{
+    const QString c = column.toLower();
+    if (c == QLatin1String("code")) return a.code;
+    if (c == QLatin1String("description")) return a.description;
+    if (c == QLatin1String("realaccount")) return a.realaccount ? 1 : 0;
+    if (c == QLatin1String("group1")) return a.group1;
+    if (c == QLatin1String("group2")) return a.group2;
+    if (c == QLatin1String("group3")) return a.group3;
+    if (c == QLatin1String("sortorder")) return a.sortorder;
+    if (c == QLatin1String("nature")) return a.nature ? 1 : 0;
+    return {};
+}
+
 std::optional<Account> readAccount(db::WriteTx& tx, qint64 rowid)
 {
     const std::optional<db::Row> r =
@@ -256,7 +271,24 @@ Result<std::vector<Account>> ListAccounts(const QString& acctDb, const QString& 
     }
 }
 
-Result<RowNow> ReadAccountAgain(const QString& acctDb, const Account& listed)
+QStringList AccountRelies(AccountAction action, const QString& flag)
+{
+    switch (action) {
+    case AccountAction::Update: {
+        QStringList columns = kColumns;
+        columns.removeAll(QStringLiteral("realaccount"));
+        columns.removeAll(QStringLiteral("nature"));
+        return columns;
+    }
+    case AccountAction::Toggle:
+        return {QStringLiteral("code"), flag.toLower()};
+    case AccountAction::Delete:
+        break;
+    }
+    return kColumns;
+}
+
+Result<RowNow> ReadAccountAgain(const QString& acctDb, const Account& listed, const QStringList& columns)
 {
     try {
         db::Connection c = db::Connection::open(acctDb, true);
@@ -271,11 +303,17 @@ Result<RowNow> ReadAccountAgain(const QString& acctDb, const Account& listed)
         }
         read.append(QSqlField(QStringLiteral("rowid")));
         read.setValue(QStringLiteral("rowid"), shown->rowid());
+        const Account stored = accountOf(db::Row(read));
+        // The columns compared as the list read them: the others read now.
+        for (const QString& column : kColumns)
+            if (columns.contains(column, Qt::CaseInsensitive))
+                read.setValue(column, listedValue(listed, column));
         // A row added under its row id since the list read it is another account.
         now.state = db::AsShown::CheckListed(c, QStringLiteral("fscodes"), listed.rowid, listed.read,
-                                             accountOf(db::Row(read)) == listed);
+                                             columns.isEmpty() ? stored == listed : stored == accountOf(db::Row(read)),
+                                             stored == listed);
         if (db::AsShown::StillNamed(now.state))
-            now.shown = std::move(*shown);
+            now.shown = shown->comparing(columns);
         return now;
     } catch (const db::DbError& e) {
         return Fail(QStringLiteral("The chart of accounts cannot be read: %1").arg(e.message));
@@ -390,7 +428,7 @@ Result<Account> UpdateAccount(const QString& acctDb, const QString& entry, const
         return Fail(QStringLiteral("There is no account list named %1.").arg(entry));
     try {
         db::WriteTx tx(QStringLiteral("acct"), acctDb);
-        if (const QString stale = staleAccount(tx, shown); !stale.isEmpty())
+        if (const QString stale = staleAccount(tx, shown.comparing(AccountRelies(AccountAction::Update))); !stale.isEmpty())
             return Fail(stale);
         const std::optional<Account> stored = readAccount(tx, shown.rowid());
         if (!stored)
@@ -430,7 +468,8 @@ Result<Account> ToggleAccountFlag(const QString& acctDb, const db::AsShown& show
         return Fail(QStringLiteral("There is no Yes/No column named %1.").arg(column));
     try {
         db::WriteTx tx(QStringLiteral("acct"), acctDb);
-        if (const QString stale = staleAccount(tx, shown); !stale.isEmpty())
+        if (const QString stale = staleAccount(tx, shown.comparing(AccountRelies(AccountAction::Toggle, column)));
+            !stale.isEmpty())
             return Fail(stale);
         const std::optional<Account> stored = readAccount(tx, shown.rowid());
         if (!stored)
@@ -468,7 +507,7 @@ Result<void> DeleteAccount(const AccountFiles& f, const db::AsShown& shown, bool
     const QString code = shown.text(QStringLiteral("code"));
     try {
         db::WriteTx tx(deleteFiles(f));
-        if (const QString stale = staleAccount(tx, shown); !stale.isEmpty())
+        if (const QString stale = staleAccount(tx, shown.comparing(AccountRelies(AccountAction::Delete))); !stale.isEmpty())
             return Fail(stale);
         const std::optional<Account> stored = readAccount(tx, shown.rowid());
         if (!stored)

@@ -75,9 +75,19 @@ struct AccountFiles {
 
 // The rows an entry shows, in its order (sortColumn: one of the table's columns, or empty).
 Result<std::vector<Account>> ListAccounts(const QString& acctDb, const QString& entry, const QString& sortColumn = {});
-// An account of the list read again by its row id and compared with what the list showed; a
-// failure when the chart cannot be read.
-Result<RowNow> ReadAccountAgain(const QString& acctDb, const Account& listed);
+
+// The columns of an account an action writes or relies on, which its checks compare: an
+// update every column but the two Yes/No flags, which it never writes (the code and the groups
+// decide whether the account is reserved and which view holds it); a toggle the code and the
+// flag it flips from its value shown (`flag`); a delete, which takes the row, every column.
+// Another workstation's change of any other column refuses nothing.
+enum class AccountAction { Update, Toggle, Delete };
+QStringList AccountRelies(AccountAction action, const QString& flag = {});
+
+// An account of the list read again by its row id and compared with what the list showed (in
+// `columns`, AccountRelies; empty: every column), the row as shown then compared so in the
+// action's write; a failure when the chart cannot be read.
+Result<RowNow> ReadAccountAgain(const QString& acctDb, const Account& listed, const QStringList& columns = {});
 // Whether the row id of an account the list read under the mark `read` still names that account
 // now: no row was removed under it since, so the row a list read again shows under it is that
 // account, changed or not, and not one another workstation added in its place. A failure when

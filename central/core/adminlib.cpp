@@ -131,14 +131,27 @@ Result<SimpleRows> LoadSimpleRows(const QString& entry, bool superUser, const QS
     }
 }
 
-Result<RowNow> ReadSimpleRowAgain(const QString& entry, qint64 rowid, const std::vector<QVariant>& listed, const db::ReadMark& read)
+QStringList SimpleRowRelies(const QString& entry, int typedColumn)
+{
+    const std::optional<SimpleTable> t = SimpleTableOf(entry);
+    if (!t)
+        return {};
+    const QStringList fields = simpleFields(*t);
+    if (typedColumn >= 0 && typedColumn < fields.size())
+        return {fields[typedColumn]};
+    return fields;
+}
+
+Result<RowNow> ReadSimpleRowAgain(const QString& entry, qint64 rowid, const std::vector<QVariant>& listed, const db::ReadMark& read,
+                                  const QStringList& compared)
 {
     const std::optional<SimpleTable> t = SimpleTableOf(entry);
     if (!t)
         return Fail(QStringLiteral("There is no table named %1.").arg(entry));
     try {
         db::Connection c = db::Connection::open(t->path, true);
-        return ReadRowAgain(c, t->table, rowid, simpleFields(*t), QVariantList(listed.begin(), listed.end()), read);
+        return ReadRowAgain(c, t->table, rowid, simpleFields(*t), QVariantList(listed.begin(), listed.end()), read,
+                            QStringLiteral("main"), compared);
     } catch (const db::DbError& e) {
         return Fail(QStringLiteral("The row could not be read: %1").arg(e.message));
     }
@@ -199,7 +212,8 @@ Result<StoredRow> StoreSimpleRow(const QString& entry, bool superUser, const db:
     try {
         db::WriteTx tx(QStringLiteral("t"), t->path);
         if (shown)
-            if (const QString stale = staleRow(tx, entry, *t, *shown); !stale.isEmpty())
+            if (const QString stale = staleRow(tx, entry, *t, shown->comparing(SimpleRowRelies(entry, typedColumn)));
+                !stale.isEmpty())
                 return Fail(stale);
         qint64 id = rowid;
         if (rowid == 0) {
@@ -251,7 +265,7 @@ Result<void> DeleteSimpleRow(const QString& entry, bool superUser, const db::AsS
     const qint64 rowid = shown.rowid();
     try {
         db::WriteTx tx(QStringLiteral("t"), t->path);
-        if (const QString stale = staleRow(tx, entry, *t, shown); !stale.isEmpty())
+        if (const QString stale = staleRow(tx, entry, *t, shown.comparing(SimpleRowRelies(entry))); !stale.isEmpty())
             return Fail(stale);
         tx.exec(QStringLiteral("DELETE FROM {t}.%1 WHERE rowid = ?%2")
                     .arg(t->table, discountFilter(entry, superUser).replace(QStringLiteral(" WHERE "), QStringLiteral(" AND "))),

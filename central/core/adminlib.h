@@ -48,11 +48,16 @@ struct StoredRow {
     std::vector<QVariant> values;
     db::ReadMark read;  // of the store's write: the row as stored is the row of that read
 };
+// The columns of the entry's row a store writes or relies on, which its checks compare: a cell
+// typed alone (typedColumn) only its own field, which is all it writes; a whole row, or a
+// delete (-1), every column. Another workstation's change of any other column refuses nothing.
+QStringList SimpleRowRelies(const QString& entry, int typedColumn = -1);
 // A row of the entry's list read again by its row id, its columns compared with the values
 // the list showed (`listed`, in the table's columns) in the read of mark `read` (the list's,
-// SimpleRows::read, or the store's that left the row); a failure when the file cannot be read.
+// SimpleRows::read, or the store's that left the row), in `compared` alone when given
+// (SimpleRowRelies); a failure when the file cannot be read.
 Result<RowNow> ReadSimpleRowAgain(const QString& entry, qint64 rowid, const std::vector<QVariant>& listed,
-                                  const db::ReadMark& read);
+                                  const db::ReadMark& read, const QStringList& compared = {});
 // Whether the row id of a row the entry's list read under the mark `read` still names that row
 // now: no row was removed under it since, so the row a list read again shows under it is that
 // row, changed or not, and not one another workstation added in its place (AccountStillNamed
@@ -65,7 +70,8 @@ QString SimpleRowName(const QString& entry, const std::vector<QVariant>& values)
 // Typed text becomes its cleaned upper-case form; the discount must be a number; an
 // administrator may not store a discount code of 80 or more; a stored code of a type table is
 // kept in Update mode. A stored row with typedColumn set changes only that column, the one
-// typed. Nothing is stored when the row is no longer as shown. Gives the row as stored.
+// typed. Nothing is stored when the row is no longer as shown in what the store writes
+// (SimpleRowRelies). Gives the row as stored.
 Result<StoredRow> StoreSimpleRow(const QString& entry, bool superUser, const db::AsShown* shown, const QStringList& typed,
                                  int typedColumn = -1);
 // Deletes the row shown, when it is still as shown.

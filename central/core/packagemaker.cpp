@@ -23,6 +23,10 @@ const QString kPastCap = QStringLiteral("The package's price would pass 99,999,9
 // What the window shows of a stored component.
 const QStringList kComponentShown{QStringLiteral("code"), QStringLiteral("description"), QStringLiteral("typedesc"),
                                   QStringLiteral("rates")};
+// What a save relies on of the stored components, which it replaces: which procedures at which
+// prices. Their names and types it takes from the library, so a procedure renamed there since
+// (which renames it in every package) is no conflict.
+const QStringList kComponentRelied{QStringLiteral("code"), QStringLiteral("rates")};
 
 }  // namespace
 
@@ -67,7 +71,8 @@ Result<void> PackageMaker::PutPackage(const QString& code, const QString& name, 
         framework::InImmediateWrite(c, [&] {
             if (shown)
                 *shown = db::AsShown::Rows(c, QStringLiteral("packages"), QStringLiteral("packcode = ?"), {code}, kComponentShown,
-                                           QStringLiteral("pack"));
+                                           QStringLiteral("pack"))
+                             .comparing(kComponentRelied);
             for (const db::Row& r : c.rows(QStringLiteral("SELECT * FROM pack.packages WHERE packcode = ? ORDER BY rowid"), {code}))
                 c.exec(QStringLiteral("INSERT INTO main.items (code, description, genericdesc, units, qty, price) "
                                       "VALUES (?, ?, ?, 'PROC', 1, ?)"),
@@ -357,7 +362,7 @@ Result<PackageMaker::Kept> PackageMaker::KeepOverStored()
                 kept.lines.push_back(line);
             }
             package_ = std::move(*package);
-            components_ = now;
+            components_ = now.comparing(kComponentRelied);
             name_ = name;
         }, true);  // a read of the server's files: it holds none of their writes
         return kept;

@@ -5,11 +5,12 @@
 namespace tarn::central {
 
 RowNow ReadRowAgain(db::Connection& c, const QString& table, qint64 rowid, const QStringList& columns, const QVariantList& listed,
-                    const db::ReadMark& read, const QString& schema)
+                    const db::ReadMark& read, const QString& schema, const QStringList& compared)
 {
     RowNow now;
-    std::optional<db::AsShown> shown =
-        db::AsShown::Held(table, rowid, columns, listed.mid(0, columns.size()), read).now(c, now.state, schema);
+    std::optional<db::AsShown> shown = db::AsShown::Held(table, rowid, columns, listed.mid(0, columns.size()), read)
+                                           .comparing(compared)
+                                           .now(c, now.state, schema);
     if (!db::AsShown::StillNamed(now.state))
         return now;
     if (!shown) {

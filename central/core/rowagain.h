@@ -22,9 +22,11 @@ struct RowNow {
 
 // The row of `table` with the row id, its `columns` compared with the values the list read
 // (`listed`, in the same order) in the read of mark `read` (db::AsShown::MarkOf, read before its
-// rows): a row added after it under the same row id is Gone. Throws db::DbError as any read.
+// rows): a row added after it under the same row id is Gone. `compared`, when given, names the
+// columns the action writes or relies on: the row is compared in those alone, now and in the
+// action's write (db::AsShown::comparing), and holds every column. Throws db::DbError as any read.
 RowNow ReadRowAgain(db::Connection& c, const QString& table, qint64 rowid, const QStringList& columns, const QVariantList& listed,
-                    const db::ReadMark& read, const QString& schema = QStringLiteral("main"));
+                    const db::ReadMark& read, const QString& schema = QStringLiteral("main"), const QStringList& compared = {});
 
 // The record a screen showed (a single row) as it is now, for the screen to show again after a
 // refused change: checked under the mark of its own read and read again in the same read, so

@@ -50,6 +50,19 @@ Where whereOf(SaleDbKind kind, const DocNo& document)
     return {};
 }
 
+// What the corrections of a document's lines write or rely on, which their check compares:
+// the amounts and flags the user may change (the balance of the document is theirs). The
+// texts of its lines are no conflict: another workstation may rewrite them (a supplier's name
+// in the book) while the lines are shown.
+QStringList correctedFields(SaleDbKind kind)
+{
+    QStringList out;
+    for (const SaleColumn& c : SaleColumns(kind))
+        if (c.editable || c.flag)
+            out << c.field;
+    return out;
+}
+
 }  // namespace
 
 Result<QString> SaleDocumentNumber(bool charge, const QString& typed)
@@ -149,7 +162,7 @@ Result<SaleLines> LoadSaleLines(const QString& path, SaleDbKind kind, const QStr
     try {
         db::Connection c = db::Connection::open(path, true);
         SaleLines lines;
-        lines.shown = db::AsShown::Rows(c, w.table, w.sql, w.params, fields);
+        lines.shown = db::AsShown::Rows(c, w.table, w.sql, w.params, fields).comparing(correctedFields(kind));
         for (const QVariantList& r : lines.shown.rows()) {
             lines.rowids.push_back(r.value(0).toLongLong());
             lines.values.emplace_back(r.begin() + 1, r.end());
@@ -193,7 +206,8 @@ Result<void> SaveSaleEdits(const QString& path, SaleDbKind kind, const QString& 
     const Where w = whereOf(kind, no.value());
     try {
         db::WriteTx tx(QStringLiteral("s"), path);
-        if (const QString stale = StaleText(tx, QStringLiteral("s"), lines, document); !stale.isEmpty())
+        if (const QString stale = StaleText(tx, QStringLiteral("s"), lines.comparing(correctedFields(kind)), document);
+            !stale.isEmpty())
             return Fail(stale);
         for (const SaleEdit& e : edits) {
             if (e.column < 0 || e.column >= int(cols.size()))

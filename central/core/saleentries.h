@@ -79,8 +79,9 @@ Result<double> ParseSaleAmount(const QString& column, const QString& typed);
 // Stores the edits in one write, each only on a line of the document and an editable column
 // (or Posted). In the accounting ledger the document's debits must equal its credits
 // afterwards, and its posted debits its posted credits, else nothing is stored. Nothing is
-// stored either when the document's lines are no longer as shown (lines): changed, added,
-// removed or renumbered at another workstation since they were read.
+// stored either when the document's lines are no longer as shown (lines): their amounts or
+// flags changed, lines added, removed or renumbered at another workstation since they were
+// read (a text of a line rewritten meanwhile is no conflict).
 Result<void> SaveSaleEdits(const QString& path, SaleDbKind kind, const QString& document, const db::AsShown& lines,
                            const std::vector<SaleEdit>& edits);
 

@@ -26,10 +26,32 @@ bool sameUser(const QString& a, const QString& b)
 
 const QStringList kPersonShown{QStringLiteral("description"), QStringLiteral("description2")};
 // The password's stored string goes with the letters and the branch: it is salted afresh at
-// every creation and reset, so it tells an account deleted and made again under the same name
-// (whose rows may take the same row ids and hold the same values) from the account shown.
+// every creation and reset, so where the log of removed rows cannot tell, it tells an account
+// deleted and made again under the same name (whose rows may take the same row ids and hold
+// the same values) from the account shown.
 const QStringList kCredentialsShown{QStringLiteral("caseno"), QStringLiteral("hospno"), QStringLiteral("accno"),
                                     QStringLiteral("roomcode")};
+
+// What a command writes or relies on of the account shown, which its check compares: each
+// finds the user by his name; an update writes the full name and the letters, asking about
+// the branch shown; a reset writes the password, asking about the branch shown; a delete
+// takes both rows with all they hold. Another workstation's change of anything else (a reset
+// or a new password under an update, a new full name or letters under a reset) is no conflict.
+struct Relied {
+    QStringList person, credentials;
+};
+Relied reliedBy(int command)
+{
+    const QString name = QStringLiteral("description"), hash = QStringLiteral("caseno"), branch = QStringLiteral("accno");
+    switch (command) {
+    case kUpdate:
+        return {{name, QStringLiteral("description2")}, {hash, QStringLiteral("hospno"), branch}};
+    case kReset:
+        return {{name}, {hash, branch, QStringLiteral("roomcode")}};
+    default:
+        return {};  // every column held
+    }
+}
 
 // A user from his two rows as read (credentials null when he has none).
 UserRecord recordOf(db::AsShown person, db::AsShown credentials)
@@ -392,10 +414,12 @@ UserOutcome::Kind refusal(int command, const Operator& op, const QString& opLett
 // rules; on Done the caller writes within tx and commits.
 UserOutcome checkIn(db::WriteTx& tx, int command, const Operator& op, const UserRecord& shown, UserRecord& t, QString& opLetters)
 {
-    const auto stateOf = [&tx](const db::AsShown& row) {
-        return row.isNull() ? db::AsShown::State::Gone : row.check(tx, kSys);
+    const auto stateOf = [&tx](const db::AsShown& row, const QStringList& relied) {
+        return row.isNull() ? db::AsShown::State::Gone : row.comparing(relied).check(tx, kSys);
     };
-    const db::AsShown::State person = stateOf(shown.person), credentials = stateOf(shown.credentials);
+    const Relied relied = reliedBy(command);
+    const db::AsShown::State person = stateOf(shown.person, relied.person),
+                             credentials = stateOf(shown.credentials, relied.credentials);
     if (person != db::AsShown::State::Same || credentials != db::AsShown::State::Same) {
         UserOutcome o;
         o.kind = UserOutcome::Stale;

@@ -48,7 +48,7 @@ void AdminForm::cellEdited(int row, int column)
     QString error;
     switch (k) {
     case EntryKind::Simple: {
-        const std::optional<db::AsShown> shown = rowAsShown(row, &error);
+        const std::optional<db::AsShown> shown = rowAsShown(row, &error, SimpleRowRelies(entry_, column));
         if (!shown)
             break;
         const Result<StoredRow> r = StoreSimpleRow(entry_, superUser(), &*shown, model_->rowTexts(row), column);
@@ -62,7 +62,7 @@ void AdminForm::cellEdited(int row, int column)
     case EntryKind::Accounts: {
         if (column == 6 && !(error = AccountOrderRefused(typed)).isEmpty())
             break;
-        const std::optional<db::AsShown> shown = rowAsShown(row, &error);
+        const std::optional<db::AsShown> shown = rowAsShown(row, &error, AccountRelies(AccountAction::Update));
         if (!shown)
             break;
         const Result<Account> r = UpdateAccount(CG().AcctDb, entry_, *shown, AccountOfTexts(model_->rowTexts(row)), superUser());
@@ -201,14 +201,14 @@ db::ReadMark AdminForm::readMarkOf(int row) const
     return {};
 }
 
-std::optional<db::AsShown> AdminForm::rowAsShown(int row, QString* why)
+std::optional<db::AsShown> AdminForm::rowAsShown(int row, QString* why, const QStringList& relied)
 {
     const EntryKind k = AdminEntryKind(entry_);
     Result<RowNow> now = Fail(QString());
     if (k == EntryKind::Simple && row >= 0 && row < int(listed_.size()))
-        now = ReadSimpleRowAgain(entry_, rowId(row), listed_[size_t(row)], readMarkOf(row));
+        now = ReadSimpleRowAgain(entry_, rowId(row), listed_[size_t(row)], readMarkOf(row), relied);
     else if (k == EntryKind::Accounts && row >= 0 && row < int(accounts_.size()))
-        now = ReadAccountAgain(CG().AcctDb, accounts_[size_t(row)]);
+        now = ReadAccountAgain(CG().AcctDb, accounts_[size_t(row)], relied);
     else
         return std::nullopt;
     const QString name = shownName(row);
@@ -369,7 +369,8 @@ void AdminForm::toggleFlag()
     const EntryKind k = AdminEntryKind(entry_);
     if (k == EntryKind::Accounts && (column == 2 || column == 7)) {
         QString why;
-        const std::optional<db::AsShown> shown = rowAsShown(row, &why);
+        const std::optional<db::AsShown> shown =
+            rowAsShown(row, &why, AccountRelies(AccountAction::Toggle, AccountFields()[column]));
         if (!shown) {
             tellStale(why);
             return;

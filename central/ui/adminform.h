@@ -152,8 +152,9 @@ private:
     void showStored(int row, const std::vector<QVariant>& values);
     // The stored row (a simple table's or an account) read again just before an action on it;
     // nothing when it changed or went since the grid showed it (what to tell the user in *why)
-    // or cannot be read (said here).
-    std::optional<db::AsShown> rowAsShown(int row, QString* why);
+    // or cannot be read (said here). Compared in `relied` (what the action writes or relies on,
+    // SimpleRowRelies or AccountRelies), every column when none is named.
+    std::optional<db::AsShown> rowAsShown(int row, QString* why, const QStringList& relied = {});
     // A stored row as the user knows it (for the words of a refusal), and the mark of the read
     // the grid showed it from (a simple table's row or an account; none for another entry).
     QString shownName(int row) const;

@@ -277,9 +277,10 @@ private slots:
                  error.isEmpty() ? 1 : 0);
     }
 
-    // Workstation A shows PETTY FUND (1110); workstation B renames it, or deletes it and adds
-    // another account under the freed code (which takes the row id it left). A's edit, toggle
-    // or delete changes nothing, says why, and the screen's reading again sees it.
+    // Workstation A shows PETTY FUND (1110); workstation B changes it (its title; under a
+    // toggle, the flag toggled), or deletes it and adds another account under the freed code
+    // (which takes the row id it left). A's edit, toggle or delete changes nothing, says why,
+    // and the screen's reading again sees it.
     void actionOnAnAccountChangedElsewhere_data()
     {
         QTest::addColumn<QString>("action");
@@ -309,6 +310,8 @@ private slots:
             addAccount(sb, QStringLiteral("1110"), QStringLiteral("CASH IN BANK"), QStringLiteral("ASSETS"),
                        QStringLiteral("CURRENT ASSETS"));
             QCOMPARE(listed(sb, QStringLiteral("1110")).rowid, onList.rowid);
+        } else if (action == QLatin1String("toggle")) {
+            sb.exec(test::kMainAcct, QStringLiteral("UPDATE fscodes SET nature = CASE WHEN nature = 1 THEN 0 ELSE 1 END WHERE code = '1110'"));
         } else {
             sb.exec(test::kMainAcct, QStringLiteral("UPDATE fscodes SET description = 'PETTY CASH FUND' WHERE code = '1110'"));
         }

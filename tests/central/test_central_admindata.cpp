@@ -159,7 +159,7 @@ private slots:
             {"H.M.O. Type", {"02", "INSURANCE"}, {"02", "CORPORATE"}},
             {"Doctor's Type", {"02", "SURGEON"}, {"02", "PEDIATRICIAN"}},
             {"Credit Cards", {"VISA", "BDO"}, {"VISA", "BPI"}},
-            {"Discounts", {"12", "SENIOR", "20"}, {"12", "SENIOR", "25"}},
+            {"Discounts", {"12", "SENIOR", "20"}, {"12", "SENIOR CITIZEN", "25"}},
             {"Clinic Headers 1", {"CLINIC", "MAIN ST", "111", "T1"}, {"CLINIC", "SIDE ST", "111", "T1"}},
         };
         for (const Table& t : tables)

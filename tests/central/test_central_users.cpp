@@ -284,19 +284,21 @@ private slots:
     // deletes him and makes a new Worker (whose rows take the row ids his left; made as he was,
     // a new user like him, the new rows hold his very values but for the password's salt: the
     // account shown is no longer there all the same). A's update, reset or delete, and the
-    // check before its question, change nothing and say why.
+    // check before its question, change nothing and say why. (A reset writes neither the full
+    // name nor the letters: a change of those is no conflict for it.)
     void actionOnAUserChangedElsewhere_data()
     {
         QTest::addColumn<int>("command");
         QTest::addColumn<QString>("change");
         for (const int command : {int(kUpdate), int(kDelete), int(kReset)})
             for (const char* change : {"full name", "letters", "made again", "made again as he was"})
-                QTest::addRow("%s, %s",
-                              command == kUpdate   ? "update"
-                              : command == kDelete ? "delete"
-                                                   : "reset",
-                              change)
-                    << command << QString::fromLatin1(change);
+                if (command != kReset || QByteArray(change).startsWith("made again"))
+                    QTest::addRow("%s, %s",
+                                  command == kUpdate   ? "update"
+                                  : command == kDelete ? "delete"
+                                                       : "reset",
+                                  change)
+                        << command << QString::fromLatin1(change);
     }
     void actionOnAUserChangedElsewhere()
     {
