@@ -508,7 +508,11 @@ private slots:
     {
         QTest::addColumn<QStringList>("elsewhere");
         QTest::addColumn<QString>("gone");  // the line that went, or none
-        QTest::newRow("a line changed") << QStringList{"UPDATE ledger SET particulars = 'CHECKED' WHERE description = 'LAB'"} << "";
+        // Both sides changed, so that the books still balance: a change of an amount the
+        // corrections write is a conflict; one of a line's text alone is not (the conflicts' test).
+        QTest::newRow("a line changed") << QStringList{"UPDATE ledger SET credit = 110 WHERE description = 'LAB'",
+                                                       "UPDATE ledger SET debit = 110 WHERE description = 'CASH'"}
+                                        << "";
         QTest::newRow("a line removed") << QStringList{"DELETE FROM ledger WHERE description = 'CASH'"} << "CASH";
         QTest::newRow("a line removed, another in its row")
             << QStringList{"DELETE FROM ledger WHERE description = 'LAB'",
@@ -533,8 +537,9 @@ private slots:
         if (gone == "LAB")
             QCOMPARE(sb.value(test::kBook, "SELECT rowid FROM ledger WHERE description = 'XRAY'").toLongLong(), lab);
         const size_t seen = sb.boxesSeen.size();
+        const double now = gone.isEmpty() ? 110.0 : 100.0;
         QTest::keyClick(&f, Qt::Key_F4);
-        QCOMPARE(bookSum(sb, "credit"), 100.0);
+        QCOMPARE(bookSum(sb, "credit"), now);
         QCOMPARE(f.modeText(), QStringLiteral("Update Mode..."));
         if (!gone.isEmpty()) {
             // The correction of the line that went is offered, in words that say so; the other
@@ -565,19 +570,17 @@ private slots:
             QCOMPARE(sb.value(test::kBook, "SELECT credit FROM ledger WHERE description = 'XRAY'").toDouble(), 100.0);
             return;
         }
-        QCOMPARE(bookSum(sb, "debit"), 100.0);
+        QCOMPARE(bookSum(sb, "debit"), now);
         QVERIFY(sb.lastBoxText().endsWith(ui::KeptInputSentence()));
         QCOMPARE(f.gridModel()->text(0, 2), QStringLiteral("120.00"));
         QCOMPARE(f.gridModel()->text(1, 3), QStringLiteral("120.00"));
         QVERIFY(f.gridModel()->kept(0, 2) && f.gridModel()->kept(1, 3));
         QCOMPARE(f.gridModel()->data(f.gridModel()->index(0, 2), Qt::BackgroundRole).value<QColor>(), ui::KeptColour());
-        QCOMPARE(f.gridModel()->data(f.gridModel()->index(0, 2), Qt::ToolTipRole).toString(), ui::KeptTip(QStringLiteral("100.00")));
+        QCOMPARE(f.gridModel()->data(f.gridModel()->index(0, 2), Qt::ToolTipRole).toString(), ui::KeptTip(QStringLiteral("110.00")));
         // Looked at and stored by F4 again, over the lines as they are now.
         QTest::keyClick(&f, Qt::Key_F4);
         QCOMPARE(bookSum(sb, "debit"), 120.0);
         QCOMPARE(bookSum(sb, "credit"), 120.0);
-        QCOMPARE(sb.value(test::kBook, QStringLiteral("SELECT particulars FROM ledger WHERE description = 'LAB'")).toString(),
-                 QStringLiteral("CHECKED"));
     }
 
     // The chart's Yes/No cells carry their buttons: a click on the button toggles in Update
