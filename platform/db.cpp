@@ -617,13 +617,23 @@ QString SaveFailureReason(const DbError& e)
     return WaitedText(e.path, false, e.waitedMs);
 }
 
-QString WaitedText(const QString& file, bool readers, qint64 waitedMs)
+QString HeldFileName(const QString& file)
 {
-    const QString name = file.isEmpty() ? QStringLiteral("one of the files") : QFileInfo(file).fileName();
+    return file.isEmpty() ? QStringLiteral("one of the files") : QFileInfo(file).fileName();
+}
+
+QString WaitedSeconds(qint64 waitedMs)
+{
     // Tenths of a second under ten seconds, whole seconds above.
     const double ms = double(waitedMs < 0 ? busyTimeoutMs() : waitedMs);
     QString waited = ms >= 9950 ? QString::number(std::llround(ms / 1000)) : QString::number(std::round(ms / 100) / 10);
-    waited += waited == QLatin1String("1") ? QStringLiteral(" second") : QStringLiteral(" seconds");
+    return waited + (waited == QLatin1String("1") ? QStringLiteral(" second") : QStringLiteral(" seconds"));
+}
+
+QString WaitedText(const QString& file, bool readers, qint64 waitedMs)
+{
+    const QString name = HeldFileName(file);
+    const QString waited = WaitedSeconds(waitedMs);
     return (readers ? QStringLiteral("Another workstation was reading %1, and this save waited %2 for it to finish")
                     : QStringLiteral("Another workstation was saving into %1, and this save waited %2 for it"))
                .arg(name, waited) +

@@ -200,6 +200,10 @@ private:
 // busy failures carry it as their message; a save's reads before its write are told in the
 // same words.
 QString WaitedText(const QString& file, bool readers = false, qint64 waitedMs = -1);
+// The name a wait for another workstation gives its file ("book.mdb"; empty: "one of the files"),
+// and the time it waited ("0.4 seconds", "15 seconds"; -1: the lock wait).
+QString HeldFileName(const QString& file);
+QString WaitedSeconds(qint64 waitedMs);
 // The reason a save failed, for its screen: one that gave up waiting for another workstation
 // (its write, or a read before it) in the words of WaitedText, any other as the error says it.
 QString SaveFailureReason(const DbError& e);

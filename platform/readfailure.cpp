@@ -1,31 +1,19 @@
 #include "platform/readfailure.h"
 
 #include <QDir>
-#include <QFileInfo>
-
-#include <cmath>
 
 namespace tarn::db {
 
 namespace {
 
-QString fileName(const DbError& e)
-{
-    return e.path.isEmpty() ? QStringLiteral("one of the files") : QFileInfo(e.path).fileName();
-}
-
-// "another workstation is using <who> (waited 15 seconds)": tenths of a second under ten
-// seconds, whole seconds above, as a save that gave up says it; nothing of a wait too short to
-// tell (a read that gave up at once).
+// "another workstation is using <who> (waited 15 seconds)", the time as a save that gave up
+// tells it; nothing of a wait too short to tell (a read that gave up at once).
 QString usedElsewhere(const DbError& e, const QString& who)
 {
     const QString used = QStringLiteral("another workstation is using ") + who;
-    const double ms = double(e.waitedMs < 0 ? busyTimeoutMs() : e.waitedMs);
-    if (ms < 50)
+    if ((e.waitedMs < 0 ? busyTimeoutMs() : e.waitedMs) < 50)
         return used;
-    QString waited = ms >= 9950 ? QString::number(std::llround(ms / 1000)) : QString::number(std::round(ms / 100) / 10);
-    waited += waited == QLatin1String("1") ? QStringLiteral(" second") : QStringLiteral(" seconds");
-    return used + QStringLiteral(" (waited ") + waited + QLatin1Char(')');
+    return used + QStringLiteral(" (waited ") + WaitedSeconds(e.waitedMs) + QLatin1Char(')');
 }
 
 }  // namespace
@@ -33,7 +21,7 @@ QString usedElsewhere(const DbError& e, const QString& who)
 QString FailureReason(const DbError& e)
 {
     if (e.busy())
-        return usedElsewhere(e, fileName(e));
+        return usedElsewhere(e, HeldFileName(e.path));
     QString reason = e.message;
     const qsizetype sql = reason.indexOf(QStringLiteral(" ["));
     if (sql >= 0)
@@ -47,8 +35,8 @@ QString FailureReason(const DbError& e)
 QString CannotReadText(const DbError& e)
 {
     if (e.busy())
-        return (e.path.isEmpty() ? QStringLiteral("The data could not be read: ") + usedElsewhere(e, fileName(e))
-                                 : fileName(e) + QStringLiteral(" could not be read: ") + usedElsewhere(e, QStringLiteral("it"))) +
+        return (e.path.isEmpty() ? QStringLiteral("The data could not be read: ") + usedElsewhere(e, HeldFileName(e.path))
+                                 : HeldFileName(e.path) + QStringLiteral(" could not be read: ") + usedElsewhere(e, QStringLiteral("it"))) +
                QStringLiteral(". Try again in a moment.");
     const QString file = e.path.isEmpty() ? QStringLiteral("The data") : QDir::toNativeSeparators(e.path);
     return file + QStringLiteral(" could not be read: ") + FailureReason(e);
@@ -57,7 +45,7 @@ QString CannotReadText(const DbError& e)
 QString FailureText(const DbError& e)
 {
     if (e.busy())
-        return e.path.isEmpty() ? FailureReason(e) : fileName(e) + QStringLiteral(": ") + usedElsewhere(e, QStringLiteral("it"));
+        return e.path.isEmpty() ? FailureReason(e) : HeldFileName(e.path) + QStringLiteral(": ") + usedElsewhere(e, QStringLiteral("it"));
     return e.path.isEmpty() ? FailureReason(e) : QDir::toNativeSeparators(e.path) + QStringLiteral(": ") + FailureReason(e);
 }
 

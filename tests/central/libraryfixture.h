@@ -128,4 +128,22 @@ private:
     QString for_;
 };
 
+// The package EXECUTIVE CHECK-UP (000007) with one component, FBS at 100.
+inline void addExecutiveCheckUp(const test::Sandbox& sb)
+{
+    sb.exec(test::kTarnFile, "INSERT INTO xLabCode (code, description, typedesc, phic, active, fscode) VALUES "
+                             "('000001', 'FBS', 'CHEMISTRY', 0, 1, '4101')");
+    sb.exec(test::kTarnFile, "INSERT INTO xOtherCode (code, description, typedesc, phic, active, fscode) VALUES "
+                             "('000007', 'EXECUTIVE CHECK-UP', 'PACKAGE', 0, 1, '5100')");
+    sb.exec(test::kTarnPack, "INSERT INTO packages (packcode, code, description, typedesc, active, fscode, rates) "
+                             "VALUES ('000007', 'L000001', 'FBS', 'CHEMISTRY', 1, '4101', 100)");
+}
+
+// What a package's save writes: the library's packages and prices, and the components.
+inline QStringList packageFiles(const test::Sandbox& sb)
+{
+    const QString lib = sb.path(test::kTarnFile), pack = sb.path(test::kTarnPack);
+    return test::TableText(lib, "xOtherCode") + test::TableText(lib, "xOtherRate") + test::TableText(pack, "packages");
+}
+
 }  // namespace libtest

@@ -185,21 +185,10 @@ void discountCase(const test::Sandbox& sb, const QString& save, const QString& c
     }
 }
 
-QStringList packageFiles(const test::Sandbox& sb)
-{
-    const QString lib = sb.path(test::kTarnFile), pack = sb.path(test::kTarnPack);
-    return test::TableText(lib, "xOtherCode") + test::TableText(lib, "xOtherRate") + test::TableText(pack, "packages");
-}
-
 // The package maker on EXECUTIVE CHECK-UP (FBS at 100): A prices the line anew and presses F9.
 void packageCase(const test::Sandbox& sb, const QString& change, Done& d)
 {
-    sb.exec(test::kTarnFile, "INSERT INTO xLabCode (code, description, typedesc, phic, active, fscode) VALUES "
-                             "('000001', 'FBS', 'CHEMISTRY', 0, 1, '4101')");
-    sb.exec(test::kTarnFile, "INSERT INTO xOtherCode (code, description, typedesc, phic, active, fscode) VALUES "
-                             "('000007', 'EXECUTIVE CHECK-UP', 'PACKAGE', 0, 1, '5100')");
-    sb.exec(test::kTarnPack, "INSERT INTO packages (packcode, code, description, typedesc, active, fscode, rates) "
-                             "VALUES ('000007', 'L000001', 'FBS', 'CHEMISTRY', 1, '4101', 100)");
+    addExecutiveCheckUp(sb);
     PackageMaker maker(G().Temp3Db, "000007", "EXECUTIVE CHECK-UP", packageShown(sb, "000007"));
     QVERIFY(maker.Open().ok());
     QCOMPARE(maker.Lines().value().size(), size_t(1));
