@@ -745,9 +745,9 @@ constexpr size_t kStepsLearntFrom = 8;
 constexpr qint64 kMovesAnyway = 16;
 // The most pages one step takes off the file's end, and moves: however cheap the moves of the
 // steps before were, a disk that gets busy must write these again in the journal, the file and
-// their syncs.
+// their syncs. On a quiet disk a step's 120 ms of moves are fewer than these; a lower bound would
+// make the steps many, each with its commit and its pause, and the file's compaction slower.
 constexpr qint64 kMostStepPages = qint64(1) << 14;
-constexpr qint64 kMostMoves = 1024;
 
 // The figures of one read of the file: its free pages, its auto_vacuum mode (2: incremental)
 // and its pages.
@@ -835,13 +835,15 @@ StepPlan::StepPlan() : msPerMove_(kFirstMsPerMove)
 
 void StepPlan::plan()
 {
-    // Never more than twice the moves the last steps made: a page's cost is known no further.
-    qint64 most = kMostMoves;
+    // Never more than twice the moves of a last step whose time beyond the fastest commit was
+    // within kStepMs, nor more than the moves of one that took longer: a page's cost is known no
+    // further, and on a disk whose syncs are uneven the estimate alone can be far too low.
+    qint64 most = kMostStepPages;
     if (!last_.empty()) {
-        qint64 largest = 0;
+        qint64 known = 0;
         for (const Step& s : last_)
-            largest = std::max(largest, s.moved);
-        most = std::min(most, std::max<qint64>(2 * largest, kMovesAnyway));
+            known = std::max(known, s.ms - fastestCommitMs_ <= kStepMs ? 2 * s.moved : s.moved);
+        most = std::min(most, std::max<qint64>(known, kMovesAnyway));
     }
     moves_ = std::clamp<qint64>(qint64(kStepMs / msPerMove_ * shrunk_), 1, most);
 }
@@ -879,6 +881,7 @@ void StepPlan::done(qint64 moved, qint64 ms)
     std::vector<double> commit;
     for (const Step& s : last_)
         commit.push_back(s.ms - msPerMove_ * double(s.moved));
+    fastestCommitMs_ = std::max(0.0, *std::min_element(commit.begin(), commit.end()));
     commitMs_ = std::max(0.0, median(std::move(commit)));
     shrunk_ = std::min(1.0, shrunk_ * 2);
     plan();
@@ -886,7 +889,7 @@ void StepPlan::done(qint64 moved, qint64 ms)
 
 void StepPlan::refused()
 {
-    shrunk_ = std::max(shrunk_ / 2, 1.0 / double(kMostMoves));
+    shrunk_ = std::max(shrunk_ / 2, 1.0 / double(kMostStepPages));
     plan();
 }
 

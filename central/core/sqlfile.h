@@ -136,7 +136,8 @@ private:
     };
     void plan();
     std::vector<Step> last_;  // the latest steps, the oldest first
-    double commitMs_ = 0;
+    double commitMs_ = 0;       // what a step's commit costs, by the median
+    double fastestCommitMs_ = 0; // and the least of the last steps'
     double msPerMove_;
     double shrunk_ = 1;  // by readers that kept the file
     qint64 moves_ = 1;

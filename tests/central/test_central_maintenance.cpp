@@ -1030,20 +1030,22 @@ private slots:
         QTest::addColumn<int>("refusedAt");
         QTest::addColumn<qint64>("least");
         QTest::addColumn<qint64>("most");
-        // 120 ms of moves at 0.05 ms a page are more than a step ever moves (1024).
-        QTest::newRow("quiet disk") << QList<int>{3} << 0.05 << 0.05 << -1 << 0 << -1 << qint64(1000) << qint64(1024);
-        QTest::newRow("one slow sync at the start") << QList<int>{3} << 0.05 << 0.05 << 1 << 900 << -1 << qint64(1000) << qint64(1024);
-        QTest::newRow("one slow sync later") << QList<int>{3} << 0.05 << 0.05 << 12 << 2000 << -1 << qint64(1000) << qint64(1024);
+        // 120 ms of moves at 0.05 ms a page: 2,400 pages a step.
+        QTest::newRow("quiet disk") << QList<int>{3} << 0.05 << 0.05 << -1 << 0 << -1 << qint64(2000) << qint64(2600);
+        QTest::newRow("one slow sync at the start") << QList<int>{3} << 0.05 << 0.05 << 1 << 900 << -1 << qint64(2000) << qint64(2600);
+        QTest::newRow("one slow sync later") << QList<int>{3} << 0.05 << 0.05 << 12 << 2000 << -1 << qint64(2000) << qint64(2600);
         QTest::newRow("one slow sync, dear pages") << QList<int>{5} << 1.0 << 1.0 << 8 << 1500 << -1 << qint64(90) << qint64(160);
         QTest::newRow("every sync slow") << QList<int>{400} << 0.2 << 0.2 << -1 << 0 << -1 << qint64(450) << qint64(800);
+        // Syncs this uneven make a page's cost told from step to step swing: the steps swing
+        // with it, around 600 pages, and none holds much past its 120 ms of moves.
         QTest::newRow("syncs slow and uneven") << QList<int>{150, 700, 300, 1100, 250, 500} << 0.2 << 0.2 << -1 << 0 << -1
-                                               << qint64(300) << qint64(1024);
+                                               << qint64(150) << qint64(1500);
         QTest::newRow("pages dearer later") << QList<int>{3} << 0.05 << 2.0 << -1 << 0 << -1 << qint64(45) << qint64(80);
-        QTest::newRow("pages cheaper later") << QList<int>{3} << 2.0 << 0.05 << -1 << 0 << -1 << qint64(1000) << qint64(1024);
-        QTest::newRow("pages cheaper later, slow syncs") << QList<int>{300} << 2.0 << 0.1 << -1 << 0 << -1 << qint64(900)
-                                                         << qint64(1024);
-        QTest::newRow("readers kept the file once") << QList<int>{3} << 0.05 << 0.05 << -1 << 0 << 10 << qint64(1000)
-                                                    << qint64(1024);
+        QTest::newRow("pages cheaper later") << QList<int>{3} << 2.0 << 0.05 << -1 << 0 << -1 << qint64(2000) << qint64(2600);
+        QTest::newRow("pages cheaper later, slow syncs") << QList<int>{300} << 2.0 << 0.1 << -1 << 0 << -1 << qint64(1000)
+                                                         << qint64(1300);
+        QTest::newRow("readers kept the file once") << QList<int>{3} << 0.05 << 0.05 << -1 << 0 << 10 << qint64(2000)
+                                                    << qint64(2600);
     }
     void stepsFollowWhatAPageCostsNow()
     {
