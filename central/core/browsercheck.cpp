@@ -6,8 +6,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QLocale>
 #include <QUrl>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -205,14 +205,30 @@ Result<bool> browsing::CopyAsOfOneMoment(sqlite3* h, QFile& out, const MomentCop
         readMs = longest;
         // A disk that takes a slice's time over one read gets smaller ones.
         chunk = longest * 4 > how.sliceMs ? std::max<qint64>(chunk / 2, 64 << 10) : std::min(chunk * 2, kChunk);
-        if (e.isEmpty() && out.size() != size && (!out.resize(size) || ::posix_fallocate(out.handle(), 0, size) != 0))
-            e = out.errorString().isEmpty() ? QStringLiteral("no room for the copy %1").arg(out.fileName()) : out.errorString();
+        const auto noRoom = [&] {
+            e = QStringLiteral("no room for the copy %1").arg(out.fileName());
+            if (how.noRoom)
+                *how.noRoom = true;
+        };
+        if (e.isEmpty() && out.size() != size) {
+            if (!out.resize(size))
+                e = out.errorString();
+            else if (const int rc = ::posix_fallocate(out.handle(), 0, size); rc == ENOSPC)
+                noRoom();
+            else if (rc != 0)
+                e = QStringLiteral("cannot make the copy %1: %2").arg(out.fileName(), QString::fromLocal8Bit(::strerror(rc)));
+        }
         const char* from = theirs.data();
         for (const auto& [where, n] : differs) {
             if (!e.isEmpty())
                 break;
-            if (::pwrite(out.handle(), from, size_t(n), where) != n)
-                e = QStringLiteral("cannot write the copy %1").arg(out.fileName());
+            if (const ssize_t w = ::pwrite(out.handle(), from, size_t(n), where); w != n) {
+                // A write cut short is one the disk had no room for the rest of.
+                if (w >= 0 || errno == ENOSPC)
+                    noRoom();
+                else
+                    e = QStringLiteral("cannot write the copy %1").arg(out.fileName());
+            }
             from += n;
             unflushed += n;
         }
@@ -248,7 +264,7 @@ namespace {
 constexpr int kCopyPasses = 4;
 
 Result<bool> copyAsOfOneMoment(const QString& path, ScratchFile& copy, int sliceMs, const std::atomic<bool>* stop,
-                               const std::function<void(int, int)>& copying, bool again = false)
+                               const std::function<void(int, int)>& copying, bool again, bool& noRoom)
 {
     ReadOnlyDb file(path, stop);
     if (!file.ok())
@@ -261,6 +277,7 @@ Result<bool> copyAsOfOneMoment(const QString& path, ScratchFile& copy, int slice
     how.written = [&copy](qint64 to) { SendGently([&] { copy.flush(to); }); };
     how.sendEvery = kSentBytes;
     how.again = again;
+    how.noRoom = &noRoom;
     return CopyAsOfOneMoment(file.h(), copy.file(), how);
 }
 
@@ -310,11 +327,9 @@ Result<BrowserTables> OpenBrowserFile(const QString& path, const std::atomic<boo
         return Fail(QStringLiteral("%1 could not be checked: %2").arg(QDir::toNativeSeparators(path), copy.error()));
     // The copy, and room to spare beside it for the disk's other writers.
     const qint64 needed = QFileInfo(path).size() + (qint64(64) << 20);
-    const auto megabytes = [](qint64 bytes) { return QLocale(QLocale::English).toString((bytes + (1 << 20) - 1) >> 20); };
-    if (const qint64 room = copy.room(); room >= 0 && room < needed)
-        return Fail(QStringLiteral("%1 could not be checked: the workstation's disk has no room for its copy: it needs %2 MB "
-                                   "free, and has %3 MB.")
-                        .arg(QDir::toNativeSeparators(path), megabytes(needed), QLocale(QLocale::English).toString(room >> 20)));
+    const QString notChecked = QStringLiteral("%1 could not be checked").arg(QDir::toNativeSeparators(path));
+    if (const qint64 room = copy.roomWithout(); room >= 0 && room < needed)
+        return Fail(NoRoomForCopy(notChecked, needed, room));
     // A copy of no one moment (the file saved into all the time while it was copied) that checks
     // whole shows a file whose pages are sound; a fault in it may be no more than two moments met
     // (a save between two slices). The copy is then brought up to date, which writes only what
@@ -323,11 +338,16 @@ Result<BrowserTables> OpenBrowserFile(const QString& path, const std::atomic<boo
     constexpr int kCopies = 4;
     int from = 0;
     for (int copies = 0;; ++copies) {
-        const Result<bool> settled = copyAsOfOneMoment(path, copy, BrowserReadSliceMs(), stop, copying, copies > 0);
+        bool noRoom = false;
+        const Result<bool> settled = copyAsOfOneMoment(path, copy, BrowserReadSliceMs(), stop, copying, copies > 0, noRoom);
+        if (!settled && stop && stop->load())
+            return Fail(stopped);
+        // Another writer took the room the disk had (or the file grew past it) while it was copied:
+        // the room told is the disk's as it is once the copy is gone.
+        if (!settled && noRoom)
+            return Fail(NoRoomForCopy(notChecked, std::max(needed, QFileInfo(path).size() + (qint64(64) << 20)), copy.roomWithout()));
         if (!settled)
-            return stop && stop->load()
-                       ? Fail(stopped)
-                       : Fail(QStringLiteral("%1 could not be read: %2").arg(QDir::toNativeSeparators(path), settled.error()));
+            return Fail(QStringLiteral("%1 could not be read: %2").arg(QDir::toNativeSeparators(path), settled.error()));
         // The copy is the workstation's own: nothing changes it while it is checked.
         sqlite3* h = nullptr;
         const QByteArray uri = QUrl::fromLocalFile(copy.path()).toEncoded() + "?immutable=1";

@@ -14,6 +14,7 @@
 #include <QThread>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 #include <QRegularExpression>
 #include <algorithm>
@@ -107,7 +108,146 @@ QString journalOf(const QString& scratch)
     return scratch + QStringLiteral("-journal");
 }
 
-std::atomic<qint64> roomForTests{-1};
+std::atomic<qint64> roomForTests{-1}, sortRoomForTests{-1};
+
+// The copy's page cache, which is also as much as a sort of its keeps in memory before it writes
+// runs to the sort folder.
+constexpr qint64 kCacheKb = 8192;
+
+// Room to spare on a disk beside a copy, for the disk's other writers.
+constexpr qint64 kSpare = qint64(16) << 20;
+
+// The free room of the disk a folder lies on (-1 when unknown).
+qint64 roomOf(const QString& folder)
+{
+    const QStorageInfo disk(folder);
+    return disk.isValid() ? disk.bytesAvailable() : -1;
+}
+
+bool sameDisk(const QString& a, const QString& b)
+{
+    struct stat sa {}, sb {};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev;
+}
+
+// The copy's connection opens its files through a VFS of its own over the system's: each as the
+// system's, and a write a disk refused for want of room told with whose file it was, the copy's
+// own or one of SQLite's temporary files (a sort's runs, a passing table, in the sort folder).
+// What the temporary files hold while open is counted, for what a sort had written when its
+// disk was full: SQLite closes them before the statement's step returns.
+enum class FullFile { None, Copy, Temporary };
+thread_local FullFile tFull = FullFile::None;
+thread_local qint64 tTemporaryAtFull = 0;
+std::atomic<qint64> temporaryBytes{0};
+
+struct WatchedFile {
+    sqlite3_file base;
+    sqlite3_file* real;  // the system's, just after this
+    bool temporary;
+    qint64 end;  // the end written (temporary files)
+};
+
+sqlite3_file* realOf(sqlite3_file* f)
+{
+    return reinterpret_cast<WatchedFile*>(f)->real;
+}
+
+int watchedClose(sqlite3_file* f)
+{
+    WatchedFile* w = reinterpret_cast<WatchedFile*>(f);
+    temporaryBytes -= w->end;
+    w->end = 0;
+    return w->real->pMethods->xClose(w->real);
+}
+
+int watchedWrite(sqlite3_file* f, const void* data, int n, sqlite3_int64 at)
+{
+    WatchedFile* w = reinterpret_cast<WatchedFile*>(f);
+    const int rc = w->real->pMethods->xWrite(w->real, data, n, at);
+    if (rc == SQLITE_FULL) {
+        tFull = w->temporary ? FullFile::Temporary : FullFile::Copy;
+        tTemporaryAtFull = temporaryBytes.load();
+    } else if (rc == SQLITE_OK && w->temporary && at + n > w->end) {
+        temporaryBytes += at + n - w->end;
+        w->end = at + n;
+    }
+    return rc;
+}
+
+int watchedTruncate(sqlite3_file* f, sqlite3_int64 size)
+{
+    WatchedFile* w = reinterpret_cast<WatchedFile*>(f);
+    if (w->temporary && size < w->end) {
+        temporaryBytes -= w->end - size;
+        w->end = size;
+    }
+    return w->real->pMethods->xTruncate(w->real, size);
+}
+
+const sqlite3_io_methods kWatchedMethods = {
+    3,
+    watchedClose,
+    [](sqlite3_file* f, void* b, int n, sqlite3_int64 at) { return realOf(f)->pMethods->xRead(realOf(f), b, n, at); },
+    watchedWrite,
+    watchedTruncate,
+    [](sqlite3_file* f, int flags) { return realOf(f)->pMethods->xSync(realOf(f), flags); },
+    [](sqlite3_file* f, sqlite3_int64* size) { return realOf(f)->pMethods->xFileSize(realOf(f), size); },
+    [](sqlite3_file* f, int lock) { return realOf(f)->pMethods->xLock(realOf(f), lock); },
+    [](sqlite3_file* f, int lock) { return realOf(f)->pMethods->xUnlock(realOf(f), lock); },
+    [](sqlite3_file* f, int* out) { return realOf(f)->pMethods->xCheckReservedLock(realOf(f), out); },
+    [](sqlite3_file* f, int op, void* arg) { return realOf(f)->pMethods->xFileControl(realOf(f), op, arg); },
+    [](sqlite3_file* f) { return realOf(f)->pMethods->xSectorSize(realOf(f)); },
+    [](sqlite3_file* f) { return realOf(f)->pMethods->xDeviceCharacteristics(realOf(f)); },
+    [](sqlite3_file* f, int region, int size, int extend, void volatile** out) {
+        return realOf(f)->pMethods->xShmMap(realOf(f), region, size, extend, out);
+    },
+    [](sqlite3_file* f, int offset, int n, int flags) { return realOf(f)->pMethods->xShmLock(realOf(f), offset, n, flags); },
+    [](sqlite3_file* f) { realOf(f)->pMethods->xShmBarrier(realOf(f)); },
+    [](sqlite3_file* f, int remove) { return realOf(f)->pMethods->xShmUnmap(realOf(f), remove); },
+    [](sqlite3_file* f, sqlite3_int64 at, int n, void** out) { return realOf(f)->pMethods->xFetch(realOf(f), at, n, out); },
+    [](sqlite3_file* f, sqlite3_int64 at, void* p) { return realOf(f)->pMethods->xUnfetch(realOf(f), at, p); },
+};
+
+int watchedOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
+{
+    sqlite3_vfs* real = static_cast<sqlite3_vfs*>(vfs->pAppData);
+    WatchedFile* w = reinterpret_cast<WatchedFile*>(file);
+    w->real = reinterpret_cast<sqlite3_file*>(w + 1);
+    w->real->pMethods = nullptr;
+    w->temporary = !(flags & SQLITE_OPEN_MAIN_DB);
+    w->end = 0;
+    const int rc = real->xOpen(real, name, w->real, flags, outFlags);
+    // A file the system's VFS opened (or must close) is closed through this one.
+    w->base.pMethods = w->real->pMethods && w->real->pMethods->iVersion >= 3 ? &kWatchedMethods : nullptr;
+    if (!w->base.pMethods && w->real->pMethods) {
+        w->real->pMethods->xClose(w->real);
+        return rc == SQLITE_OK ? SQLITE_CANTOPEN : rc;
+    }
+    return rc;
+}
+
+// The VFS's name, registered once; the system's VFS does the rest of its work (none of which
+// reads the VFS it is called through).
+const char* watchedVfs()
+{
+    static const char* const name = [] {
+        static sqlite3_vfs watched = *sqlite3_vfs_find(nullptr);
+        watched.pAppData = sqlite3_vfs_find(nullptr);
+        watched.zName = "tarn-browser-copy";
+        watched.szOsFile = int(sizeof(WatchedFile)) + static_cast<sqlite3_vfs*>(watched.pAppData)->szOsFile;
+        watched.xOpen = watchedOpen;
+        watched.pNext = nullptr;
+        sqlite3_vfs_register(&watched, 0);
+        return watched.zName;
+    }();
+    return name;
+}
+
+QString megabytes(qint64 bytes, bool up)
+{
+    return QLocale(QLocale::English).toString((std::max<qint64>(bytes, 0) + (up ? (1 << 20) - 1 : 0)) >> 20);
+}
 
 void removeLeftScratch(const QString& folder)
 {
@@ -142,6 +282,43 @@ void RemoveLeftScratch()
 void SetScratchRoom(qint64 bytes)
 {
     roomForTests = bytes;
+}
+
+QString SortFolder()
+{
+    // SQLite's own order: the first that is a folder it may write in.
+    QList<QByteArray> folders;
+    if (sqlite3_temp_directory)
+        folders << QByteArray(sqlite3_temp_directory);
+    for (const char* name : {"SQLITE_TMPDIR", "TMPDIR"})
+        if (const char* set = ::getenv(name))
+            folders << QByteArray(set);
+    folders << "/var/tmp" << "/usr/tmp" << "/tmp" << ".";
+    for (const QByteArray& folder : folders) {
+        struct stat st {};
+        if (::stat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(folder.constData(), W_OK | X_OK) == 0)
+            return QDir(QFile::decodeName(folder)).absolutePath();
+    }
+    return QString();
+}
+
+qint64 SortRoom()
+{
+    if (const qint64 set = sortRoomForTests.load(); set >= 0)
+        return set;
+    const QString folder = SortFolder();
+    return folder.isEmpty() ? -1 : roomOf(folder);
+}
+
+void SetSortRoom(qint64 bytes)
+{
+    sortRoomForTests = bytes;
+}
+
+QString NoRoomForCopy(const QString& refused, qint64 needed, qint64 room)
+{
+    return QStringLiteral("%1: the workstation's disk has no room for its copy: it needs %2 MB free, and has %3 MB.")
+        .arg(refused, megabytes(needed, true), megabytes(room, false));
 }
 
 void SendGently(const std::function<void()>& send)
@@ -193,8 +370,22 @@ QString ScratchFile::path() const
 qint64 ScratchFile::room() const
 {
     if (const qint64 set = roomForTests.load(); set >= 0)
+        return std::max<qint64>(0, set - taken());
+    return roomOf(QFileInfo(path()).absolutePath());
+}
+
+qint64 ScratchFile::taken() const
+{
+    struct stat st {};
+    return file_->isOpen() && ::fstat(file_->handle(), &st) == 0 ? qint64(st.st_blocks) * 512 : 0;
+}
+
+qint64 ScratchFile::roomWithout() const
+{
+    if (const qint64 set = roomForTests.load(); set >= 0)
         return set;
-    return QStorageInfo(QFileInfo(path()).absolutePath()).bytesAvailable();
+    const qint64 room = this->room();
+    return room < 0 ? room : room + taken();
 }
 
 void ScratchFile::flush(qint64 to)
@@ -228,20 +419,27 @@ Result<bool> StatementCopy::prepare(const QString& sql, const std::atomic<bool>*
     if (!scratch_.ok())
         return Fail(QStringLiteral("The rows could not be kept for the grid: %1").arg(scratch_.error()));
     const QByteArray name = QFile::encodeName(scratch_.path());
-    if (sqlite3_open_v2(name.constData(), &copy_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(name.constData(), &copy_, SQLITE_OPEN_READWRITE, watchedVfs()) != SQLITE_OK)
         return Fail(QStringLiteral("The rows could not be kept for the grid: %1").arg(copy_ ? lastError(copy_) : QString()));
     // A copy needs no journal (one that fails is dropped whole); set before the connection is
     // hardened, which would keep it.
-    for (const char* pragma : {"PRAGMA journal_mode = OFF", "PRAGMA synchronous = OFF", "PRAGMA temp_store = FILE",
-                               "PRAGMA cache_size = -8192"})
-        execOwn(copy_, QString::fromLatin1(pragma));
+    for (const QString& pragma : {QStringLiteral("PRAGMA journal_mode = OFF"), QStringLiteral("PRAGMA synchronous = OFF"),
+                                  QStringLiteral("PRAGMA temp_store = FILE"), QStringLiteral("PRAGMA cache_size = -%1").arg(kCacheKb)})
+        execOwn(copy_, pragma);
     harden(copy_);
     if (Result<void> made = makeTables(stop); !made)
         return Fail(made.error());
     statement_ = prepareReading(copy_, sql);
     if (!statement_)
         return false;
-    return readsOnlyTables();
+    if (!readsOnlyTables())
+        return false;
+    if (sorts_) {
+        sortFolder_ = SortFolder();
+        sortOwnDisk_ = sortRoomForTests.load() >= 0 ||
+                       (!sortFolder_.isEmpty() && !sameDisk(sortFolder_, QFileInfo(scratch_.path()).absolutePath()));
+    }
+    return true;
 }
 
 Result<void> StatementCopy::makeTables(const std::atomic<bool>* stop)
@@ -341,6 +539,9 @@ bool StatementCopy::readsOnlyTables()
                   p3 = sqlite3_column_int(program.st, 4);
         if (op == QLatin1String("VOpen") || op == QLatin1String("VFilter"))
             return false;
+        // A sort, or a table of SQLite's own while the statement runs: its temporary files.
+        if (op == QLatin1String("SorterOpen") || op == QLatin1String("OpenEphemeral") || op == QLatin1String("OpenAutoindex"))
+            sorts_ = true;
         if (op == QLatin1String("OpenRead") || op == QLatin1String("ReopenIdx")) {
             const auto table = roots.find(p2);
             if (p3 != 0 || p2 == 1 || table == roots.end())
@@ -450,7 +651,12 @@ Result<void> StatementCopy::copyTable(const Table& table, const std::set<int>& f
                 const bool written = sqlite3_step(insert.st) == SQLITE_DONE;
                 sqlite3_reset(insert.st);
                 if (!written && sqlite3_errcode(copy_) == SQLITE_FULL) {
-                    sayNoRoom();
+                    // The copy's own writes: its disk is full.
+                    if (span)
+                        need(wholeBy(std::clamp(double(after - span->first + 1) / double(std::max<qint64>(1, span->second - span->first + 1)),
+                                                1e-6, 1.0),
+                                     before));
+                    sayFull(Full::Scratch, scratch_.taken());
                     return Fail(noRoom_);
                 }
                 if (!written)
@@ -475,7 +681,8 @@ Result<void> StatementCopy::copyTable(const Table& table, const std::set<int>& f
         const double done = !more || span->second <= span->first
                                 ? 1.0
                                 : std::clamp(double(after - span->first + 1) / double(span->second - span->first + 1), 1e-6, 1.0);
-        if (!roomFor(done, before))
+        need(wholeBy(done, before));
+        if (!roomFor())
             return Fail(noRoom_);
         if (progress)
             progress(copied_);
@@ -498,32 +705,70 @@ Result<qint64> StatementCopy::keep(int kept, const std::atomic<bool>* stop)
     static const QRegularExpression lastSemicolons(QStringLiteral("[;\\s]*$"));
     QString inner = sql;
     inner.remove(lastSemicolons);
+    // The copy is whole: what its rows in order and the sort need is known as well as it can be.
+    need(taken());
+    if (!roomFor())
+        return Fail(noRoom_);
     const StopWatch watch(copy_, stop);
-    OwnStatement fill(copy_, QStringLiteral("INSERT INTO tarn_kept SELECT * FROM (\n%1\n)").arg(inner));
-    if (!fill.st || sqlite3_step(fill.st) != SQLITE_DONE) {
-        if (sqlite3_errcode(copy_) == SQLITE_FULL)
-            sayNoRoom();
-        return Fail(lastError(copy_));
+    tFull = FullFile::None;
+    tTemporaryAtFull = 0;
+    {
+        OwnStatement fill(copy_, QStringLiteral("INSERT INTO tarn_kept SELECT * FROM (\n%1\n)").arg(inner));
+        if (fill.st && sqlite3_step(fill.st) == SQLITE_DONE)
+            return qint64(sqlite3_changes64(copy_));
+        if (sqlite3_errcode(copy_) != SQLITE_FULL)
+            return Fail(lastError(copy_));
     }
-    return qint64(sqlite3_changes64(copy_));
+    // The file the disk refused: the copy's, or a temporary file of the sort's, whose disk is
+    // the scratch file's or one of its own. What it needs is at least what the copy and the sort
+    // had written into that disk when it was full.
+    if (tFull == FullFile::Temporary && sortOwnDisk_)
+        sayFull(Full::Sort, tTemporaryAtFull);
+    else
+        sayFull(Full::Scratch, scratch_.taken() + (sortOwnDisk_ ? 0 : tTemporaryAtFull));
+    return Fail(noRoom_);
 }
 
-bool StatementCopy::roomFor(double done, qint64 before)
+qint64 StatementCopy::wholeBy(double done, qint64 before) const
 {
-    // The copy when whole, by what its rows so far take; and as much again for its rows in the
-    // statement's order (and the sort's runs), with room to spare beside it for the disk's other
-    // writers.
-    constexpr qint64 kSpare = qint64(16) << 20;
     const qint64 size = taken();
     // A table's rowids far apart (a row given a rowid far beyond the others) make the part read
     // seem small: the copy holds no more than what it reads of the file.
-    const qint64 whole = std::min(before + qint64(double(size - before) / done), std::max(size, QFileInfo(path_).size()));
-    needed_ = std::max(needed_, 2 * whole + kSpare);
-    const qint64 room = scratch_.room();
-    if (room < 0 || room + size >= needed_)
-        return true;
-    sayNoRoom();
-    return false;
+    return std::min(before + qint64(double(size - before) / done), std::max(size, QFileInfo(path_).size()));
+}
+
+void StatementCopy::need(qint64 whole)
+{
+    // The copy, and as much again for its rows in the statement's order, with room to spare
+    // beside it for the disk's other writers. A sort (or a table of SQLite's own) larger than
+    // the copy's cache writes about as much again into the sort folder, which has a spare of its
+    // own when it is on another disk.
+    const qint64 sort = sorts_ && whole > kCacheKb * 1024 ? whole : 0;
+    needed_ = std::max(needed_, 2 * whole + kSpare + (sortOwnDisk_ ? 0 : sort));
+    if (sortOwnDisk_ && sort > 0)
+        sortNeeded_ = std::max(sortNeeded_, sort + kSpare);
+}
+
+bool StatementCopy::roomFor()
+{
+    if (const qint64 room = scratch_.roomWithout(); room >= 0 && room < needed_) {
+        sayNoRoom(Full::Scratch);
+        return false;
+    }
+    if (const qint64 room = sortNeeded_ > 0 ? SortRoom() : -1; room >= 0 && room < sortNeeded_) {
+        sayNoRoom(Full::Sort);
+        return false;
+    }
+    return true;
+}
+
+void StatementCopy::sayFull(Full full, qint64 wrote)
+{
+    // A disk that filled although it had the room reckoned (a statement's rows far more than
+    // the rows it reads, another writer meanwhile) needs more than what was written into it.
+    qint64& needed = full == Full::Sort ? sortNeeded_ : needed_;
+    needed = std::max(needed, wrote + kSpare);
+    sayNoRoom(full);
 }
 
 qint64 StatementCopy::taken() const
@@ -533,16 +778,14 @@ qint64 StatementCopy::taken() const
     return pages.st && sqlite3_step(pages.st) == SQLITE_ROW ? sqlite3_column_int64(pages.st, 0) : QFileInfo(scratch_.path()).size();
 }
 
-void StatementCopy::sayNoRoom()
+void StatementCopy::sayNoRoom(Full disk)
 {
-    const qint64 size = taken();
-    const qint64 room = std::max<qint64>(0, scratch_.room());
-    // What it takes now and a slice more, at least.
-    needed_ = std::max(needed_, size + room + (qint64(1) << 20));
-    const QLocale english(QLocale::English);
-    noRoom_ = QStringLiteral("The statement could not be run: the workstation's disk has no room for its copy: it needs %1 MB "
-                             "free, and has %2 MB.")
-                  .arg(english.toString((needed_ + (1 << 20) - 1) >> 20), english.toString((room + size) >> 20));
+    if (disk == Full::Sort)
+        noRoom_ = QStringLiteral("The statement could not be run: the temporary folder %1 has no room for its sort: it needs %2 MB "
+                                 "free, and has %3 MB.")
+                      .arg(QDir::toNativeSeparators(sortFolder_), megabytes(sortNeeded_, true), megabytes(SortRoom(), false));
+    else
+        noRoom_ = NoRoomForCopy(QStringLiteral("The statement could not be run"), needed_, scratch_.roomWithout());
     qCInfo(lcDb) << "browser copy: no room:" << noRoom_;
 }
 

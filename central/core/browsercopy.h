@@ -41,8 +41,14 @@ public:
     const QString& error() const { return error_; }
     QFile& file() { return *file_; }
     QString path() const;
-    // The room left on the disk it lies on (-1 when unknown; SetScratchRoom's figure when set).
+    // The room left on the disk it lies on (-1 when unknown; SetScratchRoom's figure, less what
+    // the file takes, when set).
     qint64 room() const;
+    // What the file takes of its disk now (its blocks written, not its length).
+    qint64 taken() const;
+    // The disk's free room as it is once the file is gone (room and taken): what the user finds
+    // free after a copy refused for want of it.
+    qint64 roomWithout() const;
     // What is written of it is sent on to the disk now, without waiting for it: a save's own
     // flush at a workstation of the same disk then never meets a gigabyte of it at once. Written
     // in order (up to `to`), what was sent the time before is also waited for, so that no more
@@ -59,9 +65,23 @@ private:
 // journals, each emptied a little at a time first. Run as the program starts, on a thread of its
 // own.
 void RemoveLeftScratch();
-// The room the scratch files' disk has, as ScratchFile::room gives it: a test's figure (-1: the
-// disk's own).
+// The room the scratch files' disk has when no scratch file is on it, as
+// ScratchFile::roomWithout gives it: a test's figure (-1: the disk's own).
 void SetScratchRoom(qint64 bytes);
+
+// The folder SQLite puts a connection's temporary files in (a sort's runs once they outgrow its
+// memory, a grouping's or a join's passing tables), found in SQLite's own order: the folder set
+// in the program, SQLITE_TMPDIR, TMPDIR, /var/tmp, /usr/tmp, /tmp, the current folder.
+QString SortFolder();
+// The room the disk of the sort folder has (-1 when unknown). A test's figure when one is set
+// (-1: the disk's own): that disk is then one of its own, not the scratch files'.
+qint64 SortRoom();
+void SetSortRoom(qint64 bytes);
+
+// The words for a copy a disk has no room for: "<what> could not be <done>: the workstation's
+// disk has no room for its copy: it needs N MB free, and has M MB." (needed rounded up, the room
+// down).
+QString NoRoomForCopy(const QString& refused, qint64 needed, qint64 room);
 
 // What a copy of the workstation's own writes goes to the disk a little at a time, so that
 // another workstation's save, whose sync of its journal writes out what the file system holds
@@ -94,6 +114,8 @@ struct MomentCopy {
     // A pass that compares and sees the file changed ends there, and the next begins at once
     // (else every pass runs to the file's end).
     bool restartOnChange = false;
+    // Set when the copy failed because its disk had no room for it.
+    bool* noRoom = nullptr;
 };
 // The file whose main database h reads, copied into out (opened for reading and writing) as it
 // is at one moment, a slice at a time under the file's shared lock (browsercheck.cpp): true when
@@ -129,7 +151,10 @@ public:
     // The row kept at place has another first value (an edited rowid).
     Result<void> renumber(qint64 place, qint64 rowid);
     // After copy or keep failed: the words when the workstation's disk had no room for the copy
-    // ("…it needs N MB free, and has M MB."), else empty.
+    // ("…it needs N MB free, and has M MB."), or the sort folder none for the statement's
+    // temporary files (SortFolder), else empty. The room is the disk's as it is without the
+    // copy; what is needed is what the copy, its rows in order and the sort take by the rows
+    // read.
     QString noRoom() const { return noRoom_; }
     // The most pages of the file one of copy's reads went through: a read holds the file about as
     // long as its pages take, and each is bounded by its slice's rows, whatever the table's size.
@@ -157,15 +182,28 @@ private:
     std::map<QString, std::set<int>> read_;  // the fields read, by table
     qint64 copied_ = 0;
     qint64 mostPages_ = 0;
-    // What the copy needs, by the rows read so far (0 until a row was read), and the words
-    // when it had no room.
-    qint64 needed_ = 0;
+    // Whether the statement keeps temporary files of SQLite's (a sort, a passing table), and
+    // where: the sort folder, on a disk of its own or the scratch file's.
+    bool sorts_ = false;
+    QString sortFolder_;
+    bool sortOwnDisk_ = false;
+    // What the copy needs on the scratch file's disk and the sort on the sort folder's, by the
+    // rows read so far (0 until a row was read), and the words when one had no room.
+    qint64 needed_ = 0, sortNeeded_ = 0;
     QString noRoom_;
-    // Whether the disk has room for the rest of the copy (done: the part of the table being
-    // copied read so far, from 0 to 1); noRoom_ says why not.
-    bool roomFor(double done, qint64 before);
-    // noRoom_ from the figures as they are now.
-    void sayNoRoom();
+    // The needs of the copy when whole (its size) set from it.
+    void need(qint64 whole);
+    // The copy when whole, by what it takes now (done: the part of the table being copied read
+    // so far, from 0 to 1; before: what the copy took when that table began).
+    qint64 wholeBy(double done, qint64 before) const;
+    // Whether both disks have room for what the copy needs; noRoom_ says why not.
+    bool roomFor();
+    // SQLite found a disk full while the copy was written or its statement ran: noRoom_ for the
+    // disk that was, which needs more than what was written into it (wrote).
+    enum class Full { Scratch, Sort };
+    void sayFull(Full full, qint64 wrote);
+    // The words for the sort folder, for the scratch file's disk.
+    void sayNoRoom(Full disk);
     // What the copy takes of the disk, or will once written.
     qint64 taken() const;
 };

@@ -18,6 +18,7 @@
 #include <memory>
 #include <set>
 #include <thread>
+#include <unistd.h>
 
 using namespace tarn;
 using namespace tarn::central;
@@ -130,6 +131,114 @@ struct ShortestReads {
     ShortestReads() : saved(BrowserReadSliceMs()) { SetBrowserReadSliceMs(0); }
     ~ShortestReads() { SetBrowserReadSliceMs(saved); }
     int saved;
+};
+
+// A small disk under the files SQLite writes in this process while it lives, of those whose
+// names begin with `under` (a folder, or a folder and the start of a name): writes past `room`
+// bytes in all of them are refused as a full disk refuses them. Told as the sort folder's room
+// (SetSortRoom) when asked, as a file's end grows and as a file is closed.
+class SmallDisk {
+public:
+    SmallDisk(const QString& under, qint64 room, bool sortFolder) : vfs_(sqlite3_vfs_find(nullptr))
+    {
+        under_ = QFile::encodeName(under);
+        room_ = room;
+        sortFolder_ = sortFolder;
+        ends_.clear();
+        tell();
+        hook("pwrite64", &write64, 0);
+        hook("pwrite", &write, 1);
+        hook("close", &close, 2);
+    }
+    ~SmallDisk()
+    {
+        for (int i = 0; i < 3; ++i)
+            if (real_[i])
+                vfs_->xSetSystemCall(vfs_, kNames[i], real_[i]);
+        if (sortFolder_)
+            browsing::SetSortRoom(-1);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+private:
+    static constexpr const char* kNames[3] = {"pwrite64", "pwrite", "close"};
+    static inline sqlite3_syscall_ptr real_[3] = {};
+    static inline QByteArray under_;
+    static inline qint64 room_ = 0;
+    static inline bool sortFolder_ = false;
+    static inline std::map<int, qint64> ends_;  // by file descriptor: the end written
+
+    static qint64 used()
+    {
+        qint64 n = 0;
+        for (const auto& [fd, end] : ends_)
+            n += end;
+        return n;
+    }
+    static void tell()
+    {
+        if (sortFolder_)
+            browsing::SetSortRoom(room_ - used());
+    }
+    static bool onDisk(int fd)
+    {
+        char link[4096] = {};
+        const QByteArray proc = "/proc/self/fd/" + QByteArray::number(fd);
+        return ::readlink(proc.constData(), link, sizeof link - 1) > 0 && QByteArray(link).startsWith(under_);
+    }
+    // Whether the write fits; its end kept when it does.
+    static bool fits(int fd, size_t n, qint64 at)
+    {
+        if (!onDisk(fd))
+            return true;
+        const qint64 end = std::max(ends_[fd], at + qint64(n));
+        if (used() - ends_[fd] + end > room_) {
+            errno = ENOSPC;
+            return false;
+        }
+        ends_[fd] = end;
+        tell();
+        return true;
+    }
+    static ssize_t write64(int fd, const void* b, size_t n, off64_t at)
+    {
+        return fits(fd, n, at) ? reinterpret_cast<ssize_t (*)(int, const void*, size_t, off64_t)>(real_[0])(fd, b, n, at) : -1;
+    }
+    static ssize_t write(int fd, const void* b, size_t n, off_t at)
+    {
+        return fits(fd, n, at) ? reinterpret_cast<ssize_t (*)(int, const void*, size_t, off_t)>(real_[1])(fd, b, n, at) : -1;
+    }
+    static int close(int fd)
+    {
+        if (ends_.erase(fd))
+            tell();
+        return reinterpret_cast<int (*)(int)>(real_[2])(fd);
+    }
+    template <typename F>
+    void hook(const char* name, F f, int i)
+    {
+        real_[i] = vfs_->xGetSystemCall(vfs_, name);
+        if (real_[i])
+            vfs_->xSetSystemCall(vfs_, name, reinterpret_cast<sqlite3_syscall_ptr>(f));
+    }
+
+    sqlite3_vfs* vfs_ = nullptr;
+};
+
+// SQLite's temporary files in a folder of the test's own while it lives.
+struct SortFolderOfItsOwn {
+    SortFolderOfItsOwn() : saved(sqlite3_temp_directory)
+    {
+        sqlite3_temp_directory = sqlite3_mprintf("%s", QFile::encodeName(dir.path()).constData());
+    }
+    ~SortFolderOfItsOwn()
+    {
+        sqlite3_free(sqlite3_temp_directory);
+        sqlite3_temp_directory = saved;
+    }
+    QTemporaryDir dir;
+    char* saved;
 };
 
 int itemCount(const QString& path)
@@ -1429,36 +1538,94 @@ private slots:
     }
 
     // A statement whose copy the workstation's disk has no room for is refused with what the
-    // copy needs, as soon as the rows read show it, never as an invalid statement; with room, the
-    // same statement runs.
-    void statementSaysTheRoomItsCopyNeeds()
+    // copy needs, as soon as the rows read show it, never as an invalid statement; one whose sort
+    // (SQLite's temporary files) the sort folder has no room for names that folder. The room told
+    // is the disk's free room as it is (the copy gone), what is needed more than that; with room,
+    // the same statement runs.
+    void statementSaysTheRoomItNeeds_data()
     {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("scratchMb");  // the scratch files' disk: its room, -1 the disk's own
+        QTest::addColumn<bool>("scratchFills");  // its writes past that room refused
+        QTest::addColumn<int>("sortMb");     // the sort folder on a disk of its own: its room, or -1
+        QTest::addColumn<bool>("sortFills");
+        QTest::addColumn<QString>("full");   // "copy", "sort" or "" (it runs)
+        // 1 MB of rows read, a million in the statement's rows (and its sort).
+        const QString joined = QStringLiteral("select a.label, b.label from many a join twenty t join many b on b.n = a.n + t.k");
+        QTest::newRow("the copy's disk too small") << QStringLiteral("select * from many order by [label]") << 3 << false << -1
+                                                   << false << "copy";
+        QTest::newRow("the copy's disk fills with the statement's rows") << joined << 20 << true << -1 << false << "copy";
+        QTest::newRow("the sort folder too small for the sort") << QStringLiteral("select * from wide order by label") << -1 << false
+                                                                << 5 << false << "sort";
+        QTest::newRow("the sort folder fills with its runs") << joined + QStringLiteral(" order by b.label, a.label") << -1 << false
+                                                             << 20 << true << "sort";
+        QTest::newRow("room for all") << QStringLiteral("select * from wide order by label") << -1 << false << 500 << false << "";
+    }
+    void statementSaysTheRoomItNeeds()
+    {
+        QFETCH(QString, sql);
+        QFETCH(int, scratchMb);
+        QFETCH(bool, scratchFills);
+        QFETCH(int, sortMb);
+        QFETCH(bool, sortFills);
+        QFETCH(QString, full);
         QTemporaryDir dir;
         const QString path = makeMany(dir.path());
-        const ShortestReads shortest;
-        const QString sql = QStringLiteral("select * from many order by [label]");
-        const Result<BrowserRows> shown = RunBrowserQuery(path, sql, 0);
-        QVERIFY(shown.ok());
-        struct Room {
-            Room() { browsing::SetScratchRoom(qint64(3) << 20); }
-            ~Room() { browsing::SetScratchRoom(-1); }
-        };
         {
-            const Room little;
-            BrowserListing listing(path, shown.value());
-            const QString said = listing.prepare().error();
-            static const QRegularExpression words(QStringLiteral(
-                "^The statement could not be run: the workstation's disk has no room for its copy: it needs ([0-9,]+) MB free, "
-                "and has ([0-9,]+) MB\\.$"));
-            const QRegularExpressionMatch m = words.match(said);
-            QVERIFY2(m.hasMatch(), qPrintable(said));
-            QVERIFY2(m.captured(1).remove(QLatin1Char(',')).toLongLong() > 3, qPrintable(said));
-            QVERIFY2(m.captured(2).toLongLong() >= 3, qPrintable(said));
+            // 12 MB of rows: their sort outgrows the copy's memory.
+            db::Connection c = db::Connection::open(path);
+            c.exec(QStringLiteral("CREATE TABLE twenty (k INTEGER)"));
+            c.exec(QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM k WHERE i < 19) "
+                                  "INSERT INTO twenty SELECT i FROM k"));
+            c.exec(QStringLiteral("CREATE TABLE wide (n INTEGER, label TEXT)"));
+            c.exec(QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 40000) "
+                                  "INSERT INTO wide SELECT i, 'row ' || (40000 - i) || ' ' || hex(zeroblob(150)) FROM k"));
         }
+        const ShortestReads shortest;
+        const Result<BrowserRows> shown = RunBrowserQuery(path, sql, 0);
+        QVERIFY2(shown.ok(), qPrintable(shown.error()));
+        const SortFolderOfItsOwn sortFolder;
+        struct Rooms {
+            Rooms(int scratch, int sort)
+            {
+                browsing::SetScratchRoom(scratch < 0 ? -1 : qint64(scratch) << 20);
+                browsing::SetSortRoom(sort < 0 ? -1 : qint64(sort) << 20);
+            }
+            ~Rooms()
+            {
+                browsing::SetScratchRoom(-1);
+                browsing::SetSortRoom(-1);
+            }
+        } rooms(scratchMb, sortMb);
+        const browsing::ScratchFile probe;
+        std::optional<SmallDisk> small;
+        if (scratchFills)
+            small.emplace(QFileInfo(probe.path()).absolutePath() + QStringLiteral("/tarnbrowse-"), qint64(scratchMb) << 20, false);
+        if (sortFills)
+            small.emplace(sortFolder.dir.path() + QLatin1Char('/'), qint64(sortMb) << 20, true);
         BrowserListing listing(path, shown.value());
-        QVERIFY(listing.prepare().ok());
-        QCOMPARE(listing.road(), BrowserListing::Road::Copy);
-        QCOMPARE(listing.count(), kManyRows);
+        const Result<void> run = listing.prepare();
+        if (full.isEmpty()) {
+            QVERIFY2(run.ok(), qPrintable(run.error()));
+            QCOMPARE(listing.road(), BrowserListing::Road::Copy);
+            QCOMPARE(listing.count(), qint64(straight(path, sql).size()));
+            return;
+        }
+        const QString said = run.error();
+        const QString disk = full == QLatin1String("copy")
+                                 ? QStringLiteral("the workstation's disk has no room for its copy")
+                                 : QStringLiteral("the temporary folder %1 has no room for its sort")
+                                       .arg(QRegularExpression::escape(QDir::toNativeSeparators(sortFolder.dir.path())));
+        const QRegularExpression words(QStringLiteral("^The statement could not be run: %1: it needs ([0-9,]+) MB free, and has "
+                                                      "([0-9,]+) MB\\.$")
+                                           .arg(disk));
+        const QRegularExpressionMatch m = words.match(said);
+        QVERIFY2(m.hasMatch(), qPrintable(said));
+        const qint64 needs = m.captured(1).remove(QLatin1Char(',')).toLongLong(), has = m.captured(2).toLongLong();
+        QCOMPARE(has, qint64(full == QLatin1String("copy") ? scratchMb : sortMb));
+        // Not what it has and a megabyte: what the copy and its statement take, by what was read
+        // and written.
+        QVERIFY2(needs > has + 1, qPrintable(said));
     }
 
     // A copy the browser lets go is emptied a little at a time before it is removed (the file
