@@ -71,8 +71,9 @@ public:
     // From the first'th (0 the first) on, at most count of them, each with the mark it is checked
     // by (an editable row is read as it is stored now). A row deleted since the statement ran
     // keeps its place, marked removed and without values, also when a row added later took its
-    // rowid (that row is none the statement gave): a page read again, however late, is read by
-    // the mark of the statement's run. A wait for another workstation that holds the file is
+    // rowid (that row is none the statement gave, whoever added it: the user's own new row is
+    // shown where he added it): a page read again, however late, is read by the mark of the
+    // statement's run; a place whose row the user renumbered shows his own row. A wait for another workstation that holds the file is
     // the system's lock wait, ended once *stop is set.
     Result<std::vector<BrowserRow>> rows(qint64 first, int count, const std::atomic<bool>* stop = nullptr) const;
     // The same for the screen's own thread, which must not wait: nothing when another
@@ -82,7 +83,8 @@ public:
     // once, without a moment's wait each (a grid asks for several pages as it is filled).
     Result<std::optional<std::vector<BrowserRow>>> rowsAtOnce(qint64 first, int count) const;
     // An editable statement's row by its identity, as it is stored now (nothing when it is not
-    // there, or was read as removed), waiting as rows() does.
+    // there, or was read as removed), waiting as rows() does; the user's own row when he stored
+    // one under the identity (added).
     Result<std::optional<BrowserRow>> row(qint64 rowid, const std::atomic<bool>* stop = nullptr) const;
     // The same at once: an outer nothing when the file is held longer than a moment.
     Result<std::optional<std::optional<BrowserRow>>> rowAtOnce(qint64 rowid) const;
