@@ -7,6 +7,7 @@
 #include "platform/log.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <chrono>
 #include <limits>
 
@@ -106,7 +107,8 @@ Result<void> BrowserListing::start(const std::atomic<bool>* stop, const std::fun
         restFailure_.clear();
     }
     removed_.clear();
-    added_.clear();
+    own_.clear();
+    ownPlaces_.clear();
     mark_ = {};
     db_.reset();
     if (Result<void> r = refuseGuarded(path_, shown_.table, stop); !r)
@@ -560,7 +562,7 @@ Result<std::optional<std::vector<BrowserRow>>> BrowserListing::readRows(qint64 f
     // The rows read, and the mark of the read for the user's own rows, in one read.
     const ReadOfFile read(h);
     db::ReadMark now;
-    if (editable && !added_.empty() && (!readGeneration(h, now.generation) || !db::RemovalMark(h, shown_.table, now.removed)))
+    if (editable && ownPlaceUnmarked() && (!readGeneration(h, now.generation) || !db::RemovalMark(h, shown_.table, now.removed)))
         return failed(QString::fromUtf8(sqlite3_errmsg(h)));
     // By their place in the statement's order: a page costs the same wherever it lies. The
     // identity of a row deleted since stays, with empty values. Rows a copy keeps are read from
@@ -603,12 +605,17 @@ Result<std::optional<std::vector<BrowserRow>>> BrowserListing::readRows(qint64 f
     sqlite3_bind_int64(page.st, 2, first + count);
     const int n = int(shown_.columns.size());
     std::vector<BrowserRow> out;
+    // Which of them are the user's own: the kept rows are numbered by their place from 1, one
+    // after another, so that the n'th read is at first + n.
+    std::vector<bool> own;
     int rc;
     while ((rc = sqlite3_step(page.st)) == SQLITE_ROW) {
         BrowserRow row;
         if (editable) {
             row.rowid = sqlite3_column_int64(page.st, 0);
-            row.removed = sqlite3_column_int(page.st, 1) != 0 || removed_.count(row.rowid) > 0;
+            own.push_back(ownPlaces_.count(first + qint64(out.size())) > 0);
+            // A rowid the statement's row read removed had may name the user's own row since.
+            row.removed = sqlite3_column_int(page.st, 1) != 0 || (!own.back() && removed_.count(row.rowid) > 0);
         }
         const int offset = editable ? 2 : 0;
         row.values.resize(size_t(n));
@@ -619,7 +626,7 @@ Result<std::optional<std::vector<BrowserRow>>> BrowserListing::readRows(qint64 f
     }
     if (rc != SQLITE_DONE)
         return failed(QString::fromUtf8(sqlite3_errmsg(h)));
-    if (editable && !byRunMark(h, out, now))
+    if (editable && !byRunMark(h, out, own, now))
         return failed(QString::fromUtf8(sqlite3_errmsg(h)));
     heldSeen_ = 0;
     return Page(std::move(out));
@@ -636,7 +643,10 @@ Result<std::optional<std::optional<BrowserRow>>> BrowserListing::readRow(qint64 
     const std::unique_lock lock = useOf(db_->use, atOnce);
     if (!lock.owns_lock())
         return Found();
-    if (removed_.count(rowid))
+    // The user's own row, when he stored one under the rowid; else the statement's.
+    const auto mine = own_.find(rowid);
+    const bool own = mine != own_.end();
+    if (own ? mine->second.gone : removed_.count(rowid) > 0)
         return Found(std::optional<BrowserRow>());
     sqlite3* h = db_->conn.h();
     const FileWait wait(h, stop, atOnce);
@@ -649,7 +659,7 @@ Result<std::optional<std::optional<BrowserRow>>> BrowserListing::readRow(qint64 
     };
     const ReadOfFile read(h);
     db::ReadMark now;
-    if (added_.count(rowid) && (!readGeneration(h, now.generation) || !db::RemovalMark(h, shown_.table, now.removed)))
+    if (own && !mine->second.mark && (!readGeneration(h, now.generation) || !db::RemovalMark(h, shown_.table, now.removed)))
         return failed();
     const OwnStatement one(h, QStringLiteral("SELECT t.rowid, %1 FROM main.%2 AS t WHERE t.rowid = ?1")
                                   .arg(fieldColumns(shown_), quoted(shown_.table)));
@@ -660,35 +670,65 @@ Result<std::optional<std::optional<BrowserRow>>> BrowserListing::readRow(qint64 
     std::vector<BrowserRow> found = stepRows(one.st, int(shown_.columns.size()), true, rc);
     if (rc != SQLITE_DONE)
         return failed();
-    if (!found.empty() && !byRunMark(h, found, now))
+    if (!found.empty() && !byRunMark(h, found, {own}, now))
         return failed();
     heldSeen_ = 0;
     if (found.empty() || found.front().removed) {
-        removed_.insert(rowid);
+        if (own)
+            mine->second.gone = true;
+        else
+            removed_.insert(rowid);
         return Found(std::optional<BrowserRow>());
     }
     return Found(std::move(found.front()));
 }
 
-bool BrowserListing::byRunMark(sqlite3* h, std::vector<BrowserRow>& rows, const db::ReadMark& now) const
+bool BrowserListing::ownPlaceUnmarked() const
 {
+    return !ownPlaces_.empty() && std::any_of(own_.begin(), own_.end(), [](const auto& o) { return !o.second.mark; });
+}
+
+bool BrowserListing::byRunMark(sqlite3* h, std::vector<BrowserRow>& rows, const std::vector<bool>& own, const db::ReadMark& now) const
+{
+    // The statement's rows are told at once by the mark of its run; each of the user's own rows
+    // by the mark of its own first read (this read, the first time: it is then as read).
     std::vector<qint64> given;
-    for (BrowserRow& r : rows) {
-        const db::ReadMark& mark = added_.count(r.rowid) ? now : mark_;
-        r.generation = mark.generation;
-        r.removedMark = mark.removed;
-        if (!r.removed && !added_.count(r.rowid))
-            given.push_back(r.rowid);
-    }
-    std::vector<qint64> gone;
+    bool told = true;
     db_->conn.ownReads(true);
-    const bool told = db::GoneSince(h, shown_.table, given, mark_, gone);
+    for (size_t i = 0; i < rows.size() && told; ++i) {
+        BrowserRow& r = rows[i];
+        if (!own[i]) {
+            r.generation = mark_.generation;
+            r.removedMark = mark_.removed;
+            if (!r.removed)
+                given.push_back(r.rowid);
+            continue;
+        }
+        Own& mine = own_[r.rowid];
+        const bool first = !mine.mark;
+        if (first)
+            mine.mark = now;
+        r.generation = mine.mark->generation;
+        r.removedMark = mine.mark->removed;
+        std::vector<qint64> since;
+        if (!r.removed && !mine.gone && !first)
+            told = db::GoneSince(h, shown_.table, {r.rowid}, *mine.mark, since);
+        if (r.removed || mine.gone || !since.empty()) {
+            mine.gone = true;
+            r.removed = true;
+            r.values.assign(r.values.size(), QVariant());
+        }
+    }
+    std::vector<qint64> since;
+    if (told)
+        told = db::GoneSince(h, shown_.table, given, mark_, since);
     db_->conn.ownReads(false);
     if (!told)
         return false;
-    const std::set<qint64> since(gone.begin(), gone.end());
-    for (BrowserRow& r : rows)
-        if (r.removed || since.count(r.rowid)) {
+    const std::set<qint64> removed(since.begin(), since.end());
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (!own[i] && (rows[i].removed || removed.count(rows[i].rowid))) {
+            BrowserRow& r = rows[i];
             r.removed = true;
             r.values.assign(r.values.size(), QVariant());
             removed_.insert(r.rowid);
@@ -701,8 +741,8 @@ void BrowserListing::added(qint64 rowid)
     if (!db_)
         return;
     const std::lock_guard lock(db_->use);
-    removed_.erase(rowid);
-    added_.insert(rowid);
+    // Another row of his under a rowid he had before (his own removed since) is read anew.
+    own_[rowid] = Own{};
 }
 
 Result<void> BrowserListing::renumber(qint64 place, qint64 rowid)
@@ -710,9 +750,12 @@ Result<void> BrowserListing::renumber(qint64 place, qint64 rowid)
     if (!db_ || !shown_.editable())
         return Ok();
     const std::lock_guard lock(db_->use);
-    // The row the user renumbered holds it now.
-    removed_.erase(rowid);
-    added_.insert(rowid);
+    // The place shows the user's own row from now on (the screen told added first, whose mark
+    // stays); a new row of his is at none of the statement's places.
+    own_.try_emplace(rowid);
+    if (place < 0 || place >= count_)
+        return Ok();
+    ownPlaces_.insert(place);
     if (db_->copy)
         return db_->copy->renumber(place, rowid);
     sqlite3* h = db_->conn.h();

@@ -11,6 +11,7 @@ class StopWatch;
 #include <QString>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -70,8 +71,9 @@ public:
     // From the first'th (0 the first) on, at most count of them, each with the mark it is checked
     // by (an editable row is read as it is stored now). A row deleted since the statement ran
     // keeps its place, marked removed and without values, also when a row added later took its
-    // rowid (that row is none the statement gave): a page read again, however late, is read by
-    // the mark of the statement's run. A wait for another workstation that holds the file is
+    // rowid (that row is none the statement gave, whoever added it: the user's own new row is
+    // shown where he added it): a page read again, however late, is read by the mark of the
+    // statement's run; a place whose row the user renumbered shows his own row. A wait for another workstation that holds the file is
     // the system's lock wait, ended once *stop is set.
     Result<std::vector<BrowserRow>> rows(qint64 first, int count, const std::atomic<bool>* stop = nullptr) const;
     // The same for the screen's own thread, which must not wait: nothing when another
@@ -81,17 +83,22 @@ public:
     // once, without a moment's wait each (a grid asks for several pages as it is filled).
     Result<std::optional<std::vector<BrowserRow>>> rowsAtOnce(qint64 first, int count) const;
     // An editable statement's row by its identity, as it is stored now (nothing when it is not
-    // there, or was read as removed), waiting as rows() does.
+    // there, or was read as removed), waiting as rows() does; the user's own row when he stored
+    // one under the identity (added).
     Result<std::optional<BrowserRow>> row(qint64 rowid, const std::atomic<bool>* stop = nullptr) const;
     // The same at once: an outer nothing when the file is held longer than a moment.
     Result<std::optional<std::optional<BrowserRow>>> rowAtOnce(qint64 rowid) const;
-    // The row of that identity is no longer there (an edit of it was refused so): it stays
-    // removed for the listing.
+    // The statement's row of that identity is no longer there (an edit of it was refused so): it
+    // stays removed for the listing. The user's own row of that rowid is not touched.
     void removed(qint64 rowid);
     // The row of that identity was stored by the user after the statement ran (a new row, or one
-    // whose rowid field was edited): it is the user's own, read by the mark of each read.
+    // whose rowid field was edited): it is the user's own, which row() reads and checks by the
+    // mark of its first read, and never a row the statement gave. A row of the statement's that
+    // had the rowid before (removed since, or renumbered by the user) stays what it was: its
+    // place shows it removed, not the user's row, which is listed once.
     void added(qint64 rowid);
-    // The row kept at place (0 the first) has a new identity: its rowid field was edited.
+    // The row kept at place (0 the first) has a new identity: its rowid field was edited. The
+    // place shows the user's own row from then on.
     Result<void> renumber(qint64 place, qint64 rowid);
     const BrowserRows& shown() const { return shown_; }
 
@@ -106,10 +113,14 @@ private:
     void endRest();
     // Whether a read for the screen's thread found the file held within the last second.
     bool heldLately() const;
-    // The rows read (under Db's lock, in the read open on h) given the mark they are checked by:
-    // the user's own rows that of this read (now), the others the statement's run's, those of
-    // them removed since it shown removed. False when the log could not be read.
-    bool byRunMark(sqlite3* h, std::vector<BrowserRow>& rows, const db::ReadMark& now) const;
+    // The rows read (under Db's lock, in the read open on h), each given the mark it is checked
+    // by: the statement's rows that of its run, the user's own rows (own, by row) that of their
+    // first read (now, when this is it); a row removed since its mark is shown removed, and stays
+    // so. False when the log could not be read.
+    bool byRunMark(sqlite3* h, std::vector<BrowserRow>& rows, const std::vector<bool>& own, const db::ReadMark& now) const;
+    // Whether a page read needs the mark of its read: a row the user renumbered has not been read
+    // since he stored it. Under Db's lock.
+    bool ownPlaceUnmarked() const;
     // rows and row, waiting for the file as told (atOnce: a moment; nothing when it is held).
     Result<std::optional<std::vector<BrowserRow>>> readRows(qint64 first, int count, const std::atomic<bool>* stop, bool atOnce) const;
     Result<std::optional<std::optional<BrowserRow>>> readRow(qint64 rowid, const std::atomic<bool>* stop, bool atOnce) const;
@@ -133,9 +144,17 @@ private:
     // When a read for the screen's thread last found the file held (steady ms; 0: the last read
     // found it free).
     mutable std::atomic<qint64> heldSeen_{0};
-    mutable std::set<qint64> removed_;  // the rows read as removed, by rowid (under Db's lock)
-    std::set<qint64> added_;            // the user's own rows (added), by rowid (under Db's lock)
-    db::ReadMark mark_;                 // of the statement's run
+    // Under Db's lock: the statement's rows read as removed, by rowid; the user's own rows, by
+    // rowid (the mark of their first read, and whether they were read as removed since); the
+    // places (0 the first) of the statement's rows he renumbered, which show his own rows.
+    mutable std::set<qint64> removed_;
+    struct Own {
+        std::optional<db::ReadMark> mark;
+        bool gone = false;
+    };
+    mutable std::map<qint64, Own> own_;
+    std::set<qint64> ownPlaces_;
+    db::ReadMark mark_;  // of the statement's run
 };
 
 }  // namespace tarn::central

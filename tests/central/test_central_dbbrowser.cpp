@@ -6,6 +6,7 @@
 #include "central/core/dbbrowser.h"
 #include "framework/files.h"
 #include "framework/globals.h"
+#include "framework/schema.h"
 #include "framework/searchkey.h"
 #include "platform/asshown.h"
 #include "support/testkit.h"
@@ -892,6 +893,140 @@ private slots:
         QCOMPARE(own.values.back().toString(), QStringLiteral("MINE"));
         const BrowserAsShown ownShown{{QStringLiteral("label")}, {QStringLiteral("MINE")}, own.generation, own.removedMark};
         QVERIFY(BrowserUpdate(path, QStringLiteral("counted"), 1000, QStringLiteral("label"), QStringLiteral("MINE 2"), &ownShown).ok());
+    }
+
+    // The user's own row beside the statement's rows, by the screen's calls: a new row (or one
+    // of the statement's he renumbers) that takes the rowid of a row removed since the statement
+    // ran is his own row only; the statement's removed row stays removed on a page read again
+    // (no place of the statement shows his row, which is listed once), his edits of his own row
+    // are stored, and only another workstation's change of it refuses one.
+    void ownRowBesideTheRun_data()
+    {
+        QTest::addColumn<QString>("before");  // another workstation's change before the row is stored
+        QTest::addColumn<QString>("stored");  // who stores a row, and how
+        QTest::addColumn<qint64>("id");       // the id it is stored as
+        QTest::addColumn<QString>("after");   // another workstation's change of it afterwards
+        QTest::addColumn<QString>("refused"); // what the user's edit of his row after that is refused with
+        const QString freed = QStringLiteral("DELETE FROM items WHERE id = 9");
+        const QString changed = QStringLiteral("Sorry, this row of items was changed at another workstation while it was shown "
+                                               "here.\nNothing was changed: it is shown again as it is now.");
+        const QString gone = QStringLiteral("Sorry, this row of items is no longer there: it was removed at another workstation "
+                                            "while it was shown here.\nNothing was changed.");
+        QTest::newRow("the user's new row in the freed id") << freed << "user's new row" << qint64(9) << "" << "";
+        QTest::newRow("another workstation's new row in the freed id") << freed << "other's new row" << qint64(9) << "" << "";
+        QTest::newRow("the user's new row in a fresh id") << "" << "user's new row" << qint64(10) << "" << "";
+        QTest::newRow("the user's row renumbered into the freed id") << freed << "user's renumbered row" << qint64(9) << "" << "";
+        QTest::newRow("another workstation edits the user's row")
+            << freed << "user's new row" << qint64(9) << "UPDATE items SET description = 'B''s' WHERE id = 9" << changed;
+        QTest::newRow("another workstation removes the user's row and adds one in its id")
+            << freed << "user's new row" << qint64(9)
+            << "DELETE FROM items WHERE id = 9; INSERT INTO items (id, accno, description) VALUES (9, 'B', 'B''s')" << gone;
+    }
+    void ownRowBesideTheRun()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, stored);
+        QFETCH(qint64, id);
+        QFETCH(QString, after);
+        QFETCH(QString, refused);
+        // tarncharge.mdb's items, ids 1 to 9; its removed rows logged as on every server file.
+        QTemporaryDir dir;
+        const QString path = dir.path() + QStringLiteral("/tarncharge.mdb");
+        schema::EnsureFile(path, QStringLiteral("tarncharge"));
+        db::Connection::open(path).exec(QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 9) "
+                                                       "INSERT INTO items (id, accno, description) SELECT i, 'A' || i, 'row ' || i FROM k"));
+        const Result<BrowserRows> r = RunBrowserQuery(path, QStringLiteral("select rowid, * from items"), 0);
+        QVERIFY(r.ok() && r->editable());
+        QStringList fields;
+        for (const BrowserColumn& c : r->columns)
+            fields << c.field;
+        const int description = int(fields.indexOf(QStringLiteral("description")));
+        QVERIFY(description > 0);
+        const auto asShown = [&](const BrowserRow& row) {
+            return BrowserAsShown{fields, row.values, row.generation, row.removedMark};
+        };
+        BrowserListing listing(path, r.value());
+        QVERIFY(listing.prepare().ok());
+        QCOMPARE(listing.count(), 9);
+        const std::vector<BrowserRow> first = listing.rows(0, 9).value();  // the grid's first look
+        db::Connection other = db::Connection::open(path);
+        if (!before.isEmpty())
+            other.exec(before);
+        // Stored as the screen stores it: the listing told, the row read again for the grid.
+        std::optional<BrowserRow> own;
+        if (stored == QLatin1String("other's new row")) {
+            other.exec(QStringLiteral("INSERT INTO items (accno, description) VALUES ('B', 'B''s')"));
+            QCOMPARE(other.value(QStringLiteral("SELECT max(id) FROM items")).toLongLong(), id);
+        } else {
+            qint64 rowid = 0;
+            if (stored == QLatin1String("user's new row")) {
+                const Result<qint64> added = BrowserInsert(path, QStringLiteral("items"), {QStringLiteral("accno"), QStringLiteral("description")},
+                                                           {QStringLiteral("MINE"), QStringLiteral("mine")});
+                QVERIFY2(added.ok(), qPrintable(added.error()));
+                rowid = added.value();
+                listing.added(rowid);
+            } else {
+                const Result<BrowserStored> moved =
+                    BrowserUpdate(path, QStringLiteral("items"), 1, QStringLiteral("id"), QString::number(id), nullptr);
+                QVERIFY2(moved.ok(), qPrintable(moved.error()));
+                rowid = moved->rowid;
+                listing.added(rowid);
+            }
+            QCOMPARE(rowid, id);
+            const Result<std::optional<BrowserRow>> read = listing.row(rowid);
+            QVERIFY(read.ok() && read->has_value());
+            own = *read.value();
+            if (stored == QLatin1String("user's renumbered row"))
+                QVERIFY(listing.renumber(0, rowid).ok());
+            // His edit of his own row, as it was read for the grid: stored, and read again.
+            const BrowserAsShown shown = asShown(*own);
+            const Result<BrowserStored> edit =
+                BrowserUpdate(path, QStringLiteral("items"), id, QStringLiteral("description"), QStringLiteral("mine 2"), &shown);
+            QVERIFY2(edit.ok(), qPrintable(edit.error()));
+            own = listing.row(id)->value();
+            QCOMPARE(own->values[size_t(description)].toString(), QStringLiteral("mine 2"));
+        }
+        // Scrolled away and back: the statement's rows read again.
+        const std::vector<BrowserRow> again = listing.rows(0, 9).value();
+        QCOMPARE(again.size(), size_t(9));
+        const bool freedId = !before.isEmpty();
+        QCOMPARE(again[8].rowid, 9);
+        QCOMPARE(again[8].removed, freedId);
+        QCOMPARE(again[8].values[size_t(description)].toString(), freedId ? QString() : QStringLiteral("row 9"));
+        const bool renumbered = stored == QLatin1String("user's renumbered row");
+        QCOMPARE(again[0].rowid, renumbered ? id : 1);
+        QCOMPARE(again[0].values[size_t(description)].toString(), renumbered ? QStringLiteral("mine 2") : QStringLiteral("row 1"));
+        // The row the user stored shows once: in the statement's rows only where it was one of them.
+        int shownOwn = 0;
+        for (const BrowserRow& row : again)
+            shownOwn += !row.removed && row.values[size_t(description)].toString().startsWith(QLatin1String("mine"));
+        QCOMPARE(shownOwn, renumbered ? 1 : 0);
+        // An edit of the statement's removed row, as the grid showed it first, changes no other row.
+        if (freedId) {
+            const BrowserAsShown shown = asShown(first[8]);
+            bool gone = false;
+            const Result<BrowserStored> edit = BrowserUpdate(path, QStringLiteral("items"), 9, QStringLiteral("description"),
+                                                             QStringLiteral("over"), &shown, nullptr, &gone);
+            QVERIFY(!edit.ok() && gone);
+            listing.removed(9);
+            QVERIFY(listing.rows(8, 1)->front().removed);
+        }
+        if (!own)
+            return;
+        // His own row is still his after the statement's row of its id was refused.
+        const Result<std::optional<BrowserRow>> still = listing.row(id);
+        QVERIFY(still.ok() && still->has_value());
+        QCOMPARE(still->value().values[size_t(description)].toString(), QStringLiteral("mine 2"));
+        if (!after.isEmpty())
+            for (const QString& sql : after.split(QStringLiteral("; ")))
+                other.exec(sql);
+        const BrowserAsShown shown = asShown(still->value());
+        const Result<BrowserStored> edit =
+            BrowserUpdate(path, QStringLiteral("items"), id, QStringLiteral("description"), QStringLiteral("mine 3"), &shown);
+        QCOMPARE(edit.ok() ? QString() : edit.error(), refused);
+        // Removed and replaced at another workstation, his row is no longer there for him.
+        if (after.startsWith(QLatin1String("DELETE")))
+            QVERIFY(!listing.row(id)->has_value());
     }
 
     // A statement in no order of its own shows its first page at once: only a piece of the
