@@ -633,8 +633,8 @@ void AdminPanel::showAgainLater()
         showAgain_->setInterval(AdminListModel::kRetryMs);
         connect(showAgain_, &QTimer::timeout, this, [this] {
             // Never from inside a box or a wait opened since (an action under way reads the
-            // document itself): tried again once the screen is back where it was.
-            if (QThread::currentThread()->loopLevel() != showAgainLoop_) {
+            // document itself): tried again once the screen is back where it was, or further out.
+            if (QThread::currentThread()->loopLevel() > showAgainLoop_) {
                 showAgain_->start();
                 return;
             }
