@@ -666,7 +666,7 @@ std::optional<AdminRow> AdminList::row(int index)
     return p->rows[size_t(index % kPageRows)];
 }
 
-Result<std::optional<AdminRow>> AdminList::reread(int index)
+Result<std::optional<AdminRow>> AdminList::reread(int index, int atMostMs)
 {
     if (index < 0 || index >= count())
         return std::optional<AdminRow>();
@@ -674,7 +674,7 @@ Result<std::optional<AdminRow>> AdminList::reread(int index)
     if (auto p = pages_.find(index / kPageRows); p != pages_.end())
         held = &p->second;
     std::optional<AdminRow> now;
-    const db::SaveWaits brief({}, kGlanceWaitMs);
+    const db::SaveWaits brief({}, atMostMs);
     try {
         {
             db::Statement st(connection(), listColumns(kind_ == DocKind::Receipt) + QStringLiteral(" WHERE rowid = ?"));

@@ -130,9 +130,9 @@ public:
     std::optional<AdminRow> row(int index);
     // The row read again from the book now (the held page takes it too); nothing as row(). A
     // book another workstation holds is waited for a moment only (the row is read again as it
-    // becomes current and before each action), and a read that fails says so: it is never taken
-    // for a document removed.
-    Result<std::optional<AdminRow>> reread(int index);
+    // becomes current and before each action; atMostMs, shorter for a read tried again in
+    // passing), and a read that fails says so: it is never taken for a document removed.
+    Result<std::optional<AdminRow>> reread(int index, int atMostMs = kGlanceWaitMs);
     // Where the document with the header's row id stands, reading on as far as it lies; -1 when
     // the list does not hold it (or it is no longer in the book).
     int indexOf(qint64 rowid);

@@ -26,6 +26,7 @@
 #include <QLocale>
 #include <QScrollBar>
 #include <QTableView>
+#include <QThread>
 #include <QTimer>
 #include <cmath>
 
@@ -37,6 +38,8 @@ const QString kCancelledBanner = QStringLiteral("C A N C E L L E D");
 // What a read that waits for another workstation is doing, in the words of its notice.
 const QString kDocumentsRead = QStringLiteral("the documents are read");
 const QString kDocumentRead = QStringLiteral("the document is read");
+// A document or note the list could not read now, where it would stand.
+const QString kCannotBeRead = QStringLiteral("(cannot be read)");
 const QString kBillPayment = QStringLiteral("BILL PAYMENT");
 // What a change that waits for another workstation is doing, in the words of its notice.
 const QString kCancelled = QStringLiteral("the document is cancelled");
@@ -175,9 +178,9 @@ void AdminListModel::readAll()
         more_->stop();
 }
 
-Result<std::optional<AdminRow>> AdminListModel::rereadRow(int row)
+Result<std::optional<AdminRow>> AdminListModel::rereadRow(int row, int atMostMs)
 {
-    Result<std::optional<AdminRow>> r = list_.reread(row);
+    Result<std::optional<AdminRow>> r = list_.reread(row, atMostMs);
     if (row >= 0 && row < shown_)
         emit dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::DisplayRole});
     return r;
@@ -570,16 +573,19 @@ std::optional<AdminPanel::State> AdminPanel::stateOf(const AdminRow& r)
     return StateOf(d);
 }
 
-void AdminPanel::showCurrent()
+void AdminPanel::showCurrent(int atMostMs)
 {
+    if (showAgain_)
+        showAgain_->stop();
     // Read as the row moves, on the screen's thread: a book another workstation holds is waited
     // for a moment only, and the document is then shown as one that cannot be read.
-    const db::SaveWaits glance({}, AdminList::kGlanceWaitMs);
+    const db::SaveWaits glance({}, atMostMs);
     const QModelIndex i = list->currentIndex();
     // Read again as it becomes current: another workstation may have changed it since its page
     // was read. A row whose document is gone is named as the grid showed it.
     const std::optional<AdminRow> listed = i.isValid() ? model.rowAt(i.row()) : std::nullopt;
-    const Result<std::optional<AdminRow>> read = i.isValid() ? model.rereadRow(i.row()) : std::optional<AdminRow>();
+    const Result<std::optional<AdminRow>> read =
+        i.isValid() ? model.rereadRow(i.row(), atMostMs) : std::optional<AdminRow>();
     const std::optional<AdminRow> r = read ? read.value() : std::nullopt;
     const bool receipt = kind_ == DocKind::Receipt;
     const auto what = [this, receipt](const AdminRow& row) {
@@ -591,8 +597,14 @@ void AdminPanel::showCurrent()
         shownDoc_.reset();
         shownWhat_ = listed ? what(*listed) : QStringLiteral("the document");
         // Not read again (another workstation holds the book): nothing of it is shown as if it
-        // had no lines; the next action reads it again and says why it cannot.
-        emit documentShown({}, QString(), read ? QString() : QStringLiteral("(cannot be read)"));
+        // had no lines or a state (its banner would tell one it may not have); it is read again
+        // in a moment, and the next action reads it again and says why it cannot.
+        DocumentLines none;
+        if (!read) {
+            none.problem = kCannotBeRead;
+            showAgainLater();
+        }
+        emit documentShown(none, QString(), QString());
         return;
     }
     // The document as the screen shows it, which the questions compare with the document as it
@@ -605,10 +617,34 @@ void AdminPanel::showCurrent()
     shownState_ = StateOf(d);
     shownWhat_ = what(*r);
     const Result<QString> referred = admin_.ReferredBy(r->number);
-    emit documentShown(d, receipt ? r->payor : r->explanation, referred.valueOr(QStringLiteral("(cannot be read)")));
+    if (!asShown || !d.problem.isEmpty() || !referred)
+        showAgainLater();
+    emit documentShown(d, receipt ? r->payor : r->explanation, referred.valueOr(kCannotBeRead));
     showKept();
     if (isVisible() && !search->hasFocus())
         list->setFocus();
+}
+
+void AdminPanel::showAgainLater()
+{
+    if (!showAgain_) {
+        showAgain_ = new QTimer(this);
+        showAgain_->setSingleShot(true);
+        showAgain_->setInterval(AdminListModel::kRetryMs);
+        connect(showAgain_, &QTimer::timeout, this, [this] {
+            // Never from inside a box or a wait opened since (an action under way reads the
+            // document itself): tried again once the screen is back where it was, or further out.
+            if (QThread::currentThread()->loopLevel() > showAgainLoop_) {
+                showAgain_->start();
+                return;
+            }
+            // In passing, as the grid's pages are: the screen is never held for it.
+            if (isVisible())
+                showCurrent(AdminList::kPassingWaitMs);
+        });
+    }
+    showAgainLoop_ = QThread::currentThread()->loopLevel();
+    showAgain_->start();
 }
 
 std::optional<AdminPanel::Current> AdminPanel::currentNow(const std::optional<DocumentRelies>& beforeQuestion)

@@ -31,6 +31,10 @@ class AdminListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     using QAbstractTableModel::QAbstractTableModel;
+    // A page or a step of reading on that another workstation's hold of the book stopped is
+    // tried again after this, and so is the document of the current row.
+    static constexpr int kRetryMs = 1000;
+
     void setList(AdminList list);
     // What the user typed for a refused change of the document with the row id, shown over
     // the document as it is now: in each cell where it differs from what is stored now, marked
@@ -48,8 +52,9 @@ public:
     // No rows; the columns stay those of the kind shown.
     void clear();
     std::optional<AdminRow> rowAt(int row) const;
-    // The row read again from the book now; the grid shows it so.
-    Result<std::optional<AdminRow>> rereadRow(int row);
+    // The row read again from the book now (waiting at most atMostMs for another workstation);
+    // the grid shows it so.
+    Result<std::optional<AdminRow>> rereadRow(int row, int atMostMs = AdminList::kGlanceWaitMs);
     // The row of the document with the header's row id; -1 when the list does not hold it.
     int rowOfDocument(qint64 rowid);
     // Reads the rest of the list now, so that its last row is its real last.
@@ -80,10 +85,6 @@ private:
 
     // A cell's text as the document now holds it.
     QString text(const AdminRow& r, int column) const;
-
-    // A page or a step of reading on that another workstation's hold of the book stopped is
-    // tried again after this.
-    static constexpr int kRetryMs = 1000;
 
     mutable AdminList list_;  // reads and drops pages as rows are asked for
     KeptCells kept_;
@@ -181,7 +182,11 @@ private:
     void standOn(const QModelIndex& at);
     // After an action: the list read again, standing on the document (by its row) and column.
     void returnTo(qint64 rowid, int column = 0);
-    void showCurrent();
+    // The current row's document below the list, read waiting at most atMostMs for another
+    // workstation. One that could not be read is said so, with no state, and is read again a
+    // moment later.
+    void showCurrent(int atMostMs = AdminList::kGlanceWaitMs);
+    void showAgainLater();
     void fitColumns(bool anew);
     void searchNumber();
     void allClicked();
@@ -244,6 +249,8 @@ private:
     std::optional<DocumentAsShown> shownDoc_;  // the current row's document as last shown
     std::optional<KeptInput> kept_;
     bool readFailed_ = false;
+    QTimer* showAgain_ = nullptr;
+    int showAgainLoop_ = 0;  // the loop level the document could not be read at
 };
 
 // "OR"/"AR" list captions and texts the screen and its tests share.

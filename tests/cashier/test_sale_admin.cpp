@@ -415,6 +415,61 @@ private slots:
             QCOMPARE(s.form->openPanel(), POSForm::Panel::None);
     }
 
+    // A row made current while another workstation holds the book: its document is said not to
+    // be read, with no state banner (a posted or cancelled document is never shown unposted),
+    // the screen is held a moment only, and once the book is let go the document is shown
+    // without the row being moved again.
+    void documentNotReadIsShownWithoutAStateAndReadAgain_data()
+    {
+        QTest::addColumn<bool>("receipt");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<bool>("cancelled");
+        QTest::newRow("posted receipt") << true << "0000006" << "0000005" << false;
+        QTest::newRow("cancelled receipt") << true << "0000005" << "0000006" << true;
+        QTest::newRow("posted invoice") << false << "0000010" << "0000009" << false;
+    }
+    void documentNotReadIsShownWithoutAStateAndReadAgain()
+    {
+        QFETCH(bool, receipt);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(bool, cancelled);
+        test::SaleScreen s;
+        documents(s.box);
+        test::addInvoice(s.box, QStringLiteral("0000010"), QStringLiteral("CRUZ, JUAN SANTOS"), QStringLiteral("T000001"), kStamp,
+                         {{QStringLiteral("O000001"), QStringLiteral("CONSULT"), QStringLiteral("FEE"), 1, 125}},
+                         QStringLiteral("1111"), QStringLiteral("C000001"));
+        if (cancelled)
+            cancelElsewhere(s.box, receipt, to);
+        s.open(test::kCashClient, QStringLiteral("CRUZ, JUAN (SANTOS)"));
+        openList(s, receipt);
+        AdminPanel* p = s.form->adminPanel();
+        selectNumber(s, from);
+        const int row = p->model.rowOfNumber(to);
+        QVERIFY(row >= 0);
+        const QRect at = p->list->visualRect(p->model.index(row, 0));
+        const QString banner = cancelled ? QStringLiteral("C A N C E L L E D") : QStringLiteral("P O S T E D");
+
+        std::optional<db::Connection> other(s.box.open(test::kBook));
+        other->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        QElapsedTimer took;
+        took.start();
+        QTest::mouseClick(p->list->viewport(), Qt::LeftButton, {}, at.center());
+        QVERIFY2(took.elapsed() < AdminList::kGlanceWaitMs + 500, qPrintable(QString::number(took.elapsed())));
+        QCOMPARE(p->list->currentIndex().row(), row);
+        QVERIFY(!s.form->stateBanner()->isVisible());
+        QCOMPARE(s.form->gridCaption()->text(), QStringLiteral("(cannot be read)"));
+        QCOMPARE(s.form->basketModel().rowCount(), 0);
+
+        other.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(s.form->stateBanner()->isVisible(), 3000);
+        QCOMPARE(s.form->stateBanner()->text(), banner);
+        QCOMPARE(s.form->basketModel().rowCount(), 1);
+        QVERIFY(s.form->gridCaption()->text() != QStringLiteral("(cannot be read)"));
+        QCOMPARE(p->list->currentIndex().row(), row);
+    }
+
     // A click on a row shows that row's document (banner, lines, totals, title), and every
     // action asks about the state of the row's document as it is when the action runs, not as
     // the banner showed it: here the first row is a cancelled document, the clicked one a
