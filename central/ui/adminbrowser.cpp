@@ -18,7 +18,6 @@
 #include <QLocale>
 #include <QPointer>
 #include <QTableView>
-#include <QThread>
 #include <QTimer>
 #include <map>
 #include <set>
@@ -395,15 +394,12 @@ void AdminForm::browsedToTheEnd()
     const bool stopped = runWhileAlive(
         QStringLiteral("Reading the rest of the rows ...  (Esc stops)"), waitingNotice(QStringLiteral("the rest of the rows are read")),
         [listing](const std::atomic<bool>& stop, const std::function<void(QString)>& say) {
-            qint64 said = -1;
-            while (!listing->complete() && listing->restFailure().isEmpty() && !stop) {
-                if (const qint64 rows = listing->count(); rows != said) {
-                    say(QStringLiteral("Reading the rest of the rows: %1 ...  (Esc stops)")
-                            .arg(QLocale(QLocale::English).toString(rows)));
-                    said = rows;
-                }
-                QThread::msleep(20);
-            }
+            // A failure of the pass is told as the grid grows (growBrowsed); stopped, the pass
+            // goes on as it did before Ctrl+End.
+            const Result<void> kept = listing->awaitRest(&stop, [&say](qint64 rows) {
+                say(QStringLiteral("Reading the rest of the rows: %1 ...  (Esc stops)").arg(QLocale(QLocale::English).toString(rows)));
+            });
+            Q_UNUSED(kept);
         });
     growBrowsed();
     grid_->setFocus();

@@ -1092,13 +1092,14 @@ private slots:
         QCOMPARE(stored(), before);
     }
 
-    // The file's check and a statement's run say when they wait for another workstation that
-    // holds the file (the screen then shows what it waits for), and only then.
+    // The file's check, a statement's run and the wait for the rest of its rows (kept by the pass
+    // on the listing's own thread) say when they wait for another workstation that holds the
+    // file (the screen then shows what it waits for), and only then.
     void waitsForTheFileAreSaid_data()
     {
         QTest::addColumn<QString>("what");
         QTest::addColumn<bool>("held");
-        for (const char* what : {"check", "statement", "rows"}) {
+        for (const char* what : {"check", "statement", "rows", "the rest"}) {
             QTest::addRow("%s, the file held", what) << what << true;
             QTest::addRow("%s, the file free", what) << what << false;
         }
@@ -1111,8 +1112,17 @@ private slots:
         const QString& path = byLabel.path;
         const QString& sql = byLabel.sql;
         BrowserListing& listing = byLabel.listing;
+        // The rest: the first page of a table's rows is kept before the file is held.
+        QTemporaryDir manyDir;
+        const QString many = what == QLatin1String("the rest") ? makeMany(manyDir.path()) : QString();
+        std::unique_ptr<BrowserListing> rest;
+        if (!many.isEmpty()) {
+            rest = std::make_unique<BrowserListing>(many, RunBrowserQuery(many, QStringLiteral("select * from many"), 0).value());
+            QVERIFY(rest->start().ok());
+            QVERIFY(!rest->complete());
+        }
         sqlite3* holder = nullptr;
-        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &holder), SQLITE_OK);
+        QCOMPARE(sqlite3_open(QFile::encodeName(many.isEmpty() ? path : many).constData(), &holder), SQLITE_OK);
         if (held)
             QCOMPARE(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
         std::thread letGo([holder, held] {
@@ -1133,13 +1143,18 @@ private slots:
             } else if (what == QLatin1String("statement")) {
                 if (const Result<BrowserRows> r = RunBrowserQuery(path, sql, 0, &stop); !r)
                     done = Fail(r.error());
-            } else {
+            } else if (what == QLatin1String("rows")) {
                 done = listing.prepare(&stop);
+            } else {
+                rest->keepRestMeanwhile();
+                done = rest->awaitRest(&stop);
             }
         }
         letGo.join();
         QVERIFY2(done.ok(), qPrintable(done.error()));
         QCOMPARE(said > 0, held);
+        if (rest)
+            QCOMPARE(rest->count(), kManyRows);
     }
 
     // An ordered or grouped statement that takes longer than a short read runs on a private
