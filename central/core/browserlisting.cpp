@@ -405,8 +405,17 @@ Result<void> BrowserListing::prepare(const std::atomic<bool>* stop, const std::f
 
 void BrowserListing::keepRestMeanwhile()
 {
-    if (!db_ || complete_ || rest_.joinable())
+    if (!db_ || complete_)
         return;
+    if (rest_.joinable()) {
+        // A pass that gave up (another workstation held the file longer than the system waits
+        // for it) goes on from the piece it could not read.
+        if (restFailure().isEmpty())
+            return;
+        rest_.join();
+        const std::lock_guard lock(failureLock_);
+        restFailure_.clear();
+    }
     rest_ = std::thread([this] {
         // Its waits for another workstation are said by whoever waits for the pass (awaitRest),
         // until it reads on.

@@ -54,7 +54,7 @@ public:
     // start and keepRest: every row kept when it returns.
     Result<void> prepare(const std::atomic<bool>* stop = nullptr, const std::function<void(qint64)>& progress = {});
     // keepRest on a thread of the listing's own, ended when the listing goes; restFailure then
-    // says why it failed.
+    // says why it failed. Called again after it failed, it goes on from where it stopped.
     void keepRestMeanwhile();
     // Waits, on the caller's thread, for the pass keepRestMeanwhile began: until every row is
     // kept (Ok), the pass failed (why), or *stop is set (refused "stopped"; the pass goes on).

@@ -391,6 +391,9 @@ void AdminForm::browsedToTheEnd()
     // with the screen alive and Esc, and the grid then stands on the real last row.
     const std::shared_ptr<BrowserListing> listing = listing_;
     const int column = std::max(0, currentColumn());
+    // A pass that gave up while another workstation held the file tries again.
+    listing->keepRestMeanwhile();
+    keeping_->start();
     const bool stopped = runWhileAlive(
         QStringLiteral("Reading the rest of the rows ...  (Esc stops)"), waitingNotice(QStringLiteral("the rest of the rows are read")),
         [listing](const std::atomic<bool>& stop, const std::function<void(QString)>& say) {

@@ -1157,6 +1157,44 @@ private slots:
             QCOMPARE(rest->count(), kManyRows);
     }
 
+    // The pass keeping the rest of a statement's rows gives up, in words, when another
+    // workstation holds the file longer than the system waits for it; asked again once the file
+    // is free, it goes on from where it stopped, no row kept twice or left out.
+    void restGivenUpGoesOnWhenAskedAgain()
+    {
+        QTemporaryDir dir;
+        const QString path = makeMany(dir.path());
+        BrowserListing listing(path, RunBrowserQuery(path, QStringLiteral("select * from many"), 0).value());
+        QVERIFY(listing.start().ok());
+        const qint64 first = listing.count();
+        {
+            const test::ShortWait wait(300);
+            db::Connection holder = db::Connection::open(path);
+            holder.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+            listing.keepRestMeanwhile();
+            const Result<void> held = listing.awaitRest(nullptr);
+            holder.exec(QStringLiteral("ROLLBACK"));
+            QCOMPARE(held.error(), QStringLiteral("The rest of the rows could not be read: another workstation was using %1 for longer "
+                                                  "than the system waits for it")
+                                       .arg(QDir::toNativeSeparators(path)));
+            QCOMPARE(listing.count(), first);
+        }
+        listing.keepRestMeanwhile();
+        const Result<void> rest = listing.awaitRest(nullptr);
+        QVERIFY2(rest.ok(), qPrintable(rest.error()));
+        QCOMPARE(listing.count(), kManyRows);
+        qint64 before = 0;
+        for (qint64 at = 0; at < kManyRows; at += 10000) {
+            const Result<std::vector<BrowserRow>> page = listing.rows(at, 10000);
+            QVERIFY(page.ok());
+            for (const BrowserRow& r : page.value()) {
+                QCOMPARE(r.rowid, before + 1);
+                before = r.rowid;
+            }
+        }
+        QCOMPARE(before, qint64(kManyRows));
+    }
+
     // An ordered or grouped statement that takes longer than a short read runs on a private
     // copy of what it reads, made a slice at a time: another workstation saves between two
     // slices without waiting, and the rows are those the statement gives on the file. One that
