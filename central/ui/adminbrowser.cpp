@@ -406,7 +406,9 @@ void AdminForm::browsedToTheEnd()
         });
     growBrowsed();
     grid_->setFocus();
-    if (stopped || model_->rowCount() == 0)
+    // Stopped, or given up (the pass says why), the grid stays where the user was: the last row
+    // kept so far is not the statement's.
+    if (stopped || !listing->complete() || model_->rowCount() == 0)
         return;
     const QModelIndex last = model_->index(model_->rowCount() - 1, column);
     grid_->setCurrentIndex(last);

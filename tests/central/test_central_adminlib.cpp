@@ -1296,6 +1296,41 @@ private slots:
         }
     }
 
+    // Ctrl+End while another workstation holds the file longer than the system waits for it:
+    // the rest of the rows are given up in words and the grid stays where the user was (not on
+    // the last row kept so far); the next Ctrl+End, the file free, reads on from where the rest
+    // stopped and stands on the statement's last row.
+    void browserCtrlEndGivenUpReadsOnWhenAskedAgain()
+    {
+        test::Sandbox sb;
+        login(true);
+        const int rows = 256 + 2 * 16384;  // the rest: two long pieces (each row costs a moment)
+        const BrowsedFile browsed(sb, rows, QStringLiteral(" where length(randomblob(10000)) > 0"));
+        const QString file = sb.root() + QStringLiteral("browse.mdb");
+        AdminForm f;
+        open(f, sb, QStringLiteral("Browse Database"));
+        db::Connection holder = db::Connection::open(file);
+        holder.exec(QStringLiteral("BEGIN EXCLUSIVE"));  // once the first piece of the rest is read
+        QVERIFY(f.gridModel()->rowCount() < rows);
+        f.grid()->setCurrentIndex(f.gridModel()->index(100, 1));
+        const size_t boxes = sb.boxesSeen.size();
+        {
+            const test::ShortWait wait(500);
+            QTest::keyClick(f.grid(), Qt::Key_End, Qt::ControlModifier);
+        }
+        QCOMPARE(sb.boxesSeen.size(), boxes + 1);
+        QCOMPARE(sb.lastBoxText(), QStringLiteral("The rest of the rows could not be read: another workstation was using %1 for longer "
+                                                  "than the system waits for it")
+                                       .arg(QDir::toNativeSeparators(file)));
+        QCOMPARE(f.grid()->currentIndex().row(), 100);
+        holder.exec(QStringLiteral("ROLLBACK"));
+        QTest::keyClick(f.grid(), Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(sb.boxesSeen.size(), boxes + 1);
+        QCOMPARE(f.gridModel()->rowCount(), rows);
+        QCOMPARE(f.grid()->currentIndex().row(), rows - 1);
+        QTRY_COMPARE(f.gridModel()->text(rows - 1, 1), QStringLiteral("row %1").arg(rows));
+    }
+
     // Every wait of the browser for a file another workstation holds (a page of rows not yet
     // read, a typed cell, a new row, a delete, the properties) runs with the screen alive: it
     // says that it waits for the other workstation, Esc ends it within moments, and nothing is
