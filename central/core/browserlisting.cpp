@@ -407,10 +407,23 @@ Result<void> BrowserListing::prepare(const std::atomic<bool>* stop, const std::f
 
 void BrowserListing::keepRestMeanwhile()
 {
-    if (!db_ || complete_ || rest_.joinable())
+    if (!db_ || complete_)
         return;
+    if (rest_.joinable()) {
+        // A pass that gave up (another workstation held the file longer than the system waits
+        // for it) goes on from the piece it could not read.
+        if (restFailure().isEmpty())
+            return;
+        rest_.join();
+        const std::lock_guard lock(failureLock_);
+        restFailure_.clear();
+    }
     rest_ = std::thread([this] {
-        const Result<void> r = keepRest(&stopRest_);
+        // Its waits for another workstation are said by whoever waits for the pass (awaitRest),
+        // until it reads on.
+        const BrowserWaitSaid held([this] { restWaits_ = true; });
+        const Result<void> r = keepRest(&stopRest_, [this](qint64) { restWaits_ = false; });
+        restWaits_ = false;
         if (!r && !stopRest_.load()) {
             qCWarning(lcDb) << "browsed rows not all kept:" << r.error();
             const std::lock_guard lock(failureLock_);
@@ -425,6 +438,28 @@ QString BrowserListing::restFailure() const
     // the screen asks this all the while.
     const std::lock_guard lock(failureLock_);
     return restFailure_;
+}
+
+Result<void> BrowserListing::awaitRest(const std::atomic<bool>* stop, const std::function<void(qint64)>& progress) const
+{
+    if (!db_)
+        return Fail(InvalidSqlMessage(shown_.sql));
+    qint64 told = -1;
+    bool waitSaid = false;
+    while (!complete_ && !(stop && stop->load())) {
+        if (const QString failure = restFailure(); !failure.isEmpty())
+            return Fail(failure);
+        const bool waits = restWaits_.load();
+        const qint64 rows = count_.load();
+        if (waits && !waitSaid)
+            BrowserWaitSaid::Waiting();
+        else if (!waits && progress && (rows != told || waitSaid))
+            progress(rows);
+        told = rows;
+        waitSaid = waits;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return complete_ ? Ok() : Fail(kStopped);
 }
 
 namespace {

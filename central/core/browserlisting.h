@@ -55,8 +55,15 @@ public:
     // start and keepRest: every row kept when it returns.
     Result<void> prepare(const std::atomic<bool>* stop = nullptr, const std::function<void(qint64)>& progress = {});
     // keepRest on a thread of the listing's own, ended when the listing goes; restFailure then
-    // says why it failed.
+    // says why it failed. Called again after it failed, it goes on from where it stopped.
     void keepRestMeanwhile();
+    // Waits, on the caller's thread, for the pass keepRestMeanwhile began: until every row is
+    // kept (Ok), the pass failed (why), or *stop is set (refused "stopped"; the pass goes on).
+    // progress(rows kept so far) as they grow. The pass's thread has no one to tell when it waits
+    // for another workstation that holds the file: such a wait is said here, on the caller's
+    // thread (BrowserWaitSaid), as a wait of its own, and the progress is told again once the
+    // pass reads on.
+    Result<void> awaitRest(const std::atomic<bool>* stop, const std::function<void(qint64)>& progress = {}) const;
     // Whether every row the statement gives is kept.
     bool complete() const { return complete_.load(); }
     QString restFailure() const;
@@ -140,6 +147,9 @@ private:
     std::thread rest_;
     std::atomic<bool> stopRest_{false};
     QString restFailure_;  // under its lock
+    // The pass has waited a moment for another workstation's hold of the file, and not yet read
+    // since.
+    std::atomic<bool> restWaits_{false};
     mutable std::mutex failureLock_;
     // When a read for the screen's thread last found the file held (steady ms; 0: the last read
     // found it free).

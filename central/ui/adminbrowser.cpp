@@ -18,7 +18,6 @@
 #include <QLocale>
 #include <QPointer>
 #include <QTableView>
-#include <QThread>
 #include <QTimer>
 #include <map>
 #include <set>
@@ -392,22 +391,24 @@ void AdminForm::browsedToTheEnd()
     // with the screen alive and Esc, and the grid then stands on the real last row.
     const std::shared_ptr<BrowserListing> listing = listing_;
     const int column = std::max(0, currentColumn());
+    // A pass that gave up while another workstation held the file tries again.
+    listing->keepRestMeanwhile();
+    keeping_->start();
     const bool stopped = runWhileAlive(
         QStringLiteral("Reading the rest of the rows ...  (Esc stops)"), waitingNotice(QStringLiteral("the rest of the rows are read")),
         [listing](const std::atomic<bool>& stop, const std::function<void(QString)>& say) {
-            qint64 said = -1;
-            while (!listing->complete() && listing->restFailure().isEmpty() && !stop) {
-                if (const qint64 rows = listing->count(); rows != said) {
-                    say(QStringLiteral("Reading the rest of the rows: %1 ...  (Esc stops)")
-                            .arg(QLocale(QLocale::English).toString(rows)));
-                    said = rows;
-                }
-                QThread::msleep(20);
-            }
+            // A failure of the pass is told as the grid grows (growBrowsed); stopped, the pass
+            // goes on as it did before Ctrl+End.
+            const Result<void> kept = listing->awaitRest(&stop, [&say](qint64 rows) {
+                say(QStringLiteral("Reading the rest of the rows: %1 ...  (Esc stops)").arg(QLocale(QLocale::English).toString(rows)));
+            });
+            Q_UNUSED(kept);
         });
     growBrowsed();
     grid_->setFocus();
-    if (stopped || model_->rowCount() == 0)
+    // Stopped, or given up (the pass says why), the grid stays where the user was: the last row
+    // kept so far is not the statement's.
+    if (stopped || !listing->complete() || model_->rowCount() == 0)
         return;
     const QModelIndex last = model_->index(model_->rowCount() - 1, column);
     grid_->setCurrentIndex(last);

@@ -468,7 +468,11 @@ void AdminForm::setGridCaption(const QString& text)
 
 void AdminForm::putDatas(const QString& sortField)
 {
-    setGridCaption({});
+    // A browsed statement run again keeps its caption over the grid while it runs: the rows
+    // shown are still its own, and stay so when the run is stopped.
+    const bool runAgain = AdminEntryKind(entry_) == EntryKind::Browse && !browsePath_.isEmpty();
+    if (!runAgain)
+        setGridCaption({});
     mode_ = Mode::View;
     modeLabel_->hide();
     newRow_ = -1;
@@ -532,6 +536,7 @@ void AdminForm::putDatas(const QString& sortField)
             if (!ran && !ran.error().isEmpty())
                 boxes::Warning(ran.error(), this);
             if (!listing_) {
+                setGridCaption({});
                 fill({}, {}, {});
                 assignAccess(5);
                 return;

@@ -76,7 +76,11 @@ void TextGridModel::growPaged(qint64 total)
     const int rows = int(std::min<qint64>(total, std::numeric_limits<int>::max()));
     if (!read_ || rows <= known_)
         return;
-    pages_->clear();
+    // Only the last page read may have been short; the others stay as shown (read again now,
+    // they would blank while another workstation holds the file).
+    if (known_ > 0)
+        pages_->drop((known_ - 1) / pageRows_);
+    pages_->drop(known_ / pageRows_);
     // The file was read meanwhile: the pages given up are tried again (those waiting are on their way).
     std::erase_if(unread_, [](const auto& page) { return !page.second; });
     beginInsertRows({}, known_, rows - 1);

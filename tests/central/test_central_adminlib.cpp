@@ -92,8 +92,9 @@ public:
         if (entry == QLatin1String("Browse Database"))
             sb.answerInput(QStringLiteral("select * from ") + table);
     }
-    // The table "counted" of n rows (n, 'row ' || n), browsed by "select * from counted".
-    BrowsedFile(test::Sandbox& sb, int counted) : saved_(AdminForm::FilePicker())
+    // The table "counted" of n rows (n, 'row ' || n), browsed by "select * from counted" and
+    // the condition given.
+    BrowsedFile(test::Sandbox& sb, int counted, const QString& where = {}) : saved_(AdminForm::FilePicker())
     {
         const QString path = sb.root() + QStringLiteral("browse.mdb");
         db::Connection::create(path).exec(QStringLiteral("CREATE TABLE counted (n INTEGER, label TEXT)"));
@@ -102,7 +103,7 @@ public:
                            "INSERT INTO counted SELECT i, 'row ' || i FROM k"),
             {counted});
         AdminForm::FilePicker() = [path](QWidget*) { return path; };
-        sb.answerInput(QStringLiteral("select * from counted"));
+        sb.answerInput(QStringLiteral("select * from counted") + where);
     }
     ~BrowsedFile() { AdminForm::FilePicker() = saved_; }
     BrowsedFile(const BrowsedFile&) = delete;
@@ -1193,8 +1194,9 @@ private slots:
 
     // One Esc ends a wait of the browser's for another workstation holding the file and brings
     // back what the grid showed: its rows as read, the cell the user was on, the columns as laid,
-    // and no other wait follows (pages scrolled to just before stay not read until the user goes
-    // to them). Each such wait says that it waits for the other workstation.
+    // the statement over them (shown all the while), and no other wait follows (pages scrolled to
+    // just before stay not read until the user goes to them). Each such wait says that it waits
+    // for the other workstation.
     void browserEscBringsBackWhatWasShown_data()
     {
         QTest::addColumn<QString>("what");
@@ -1202,6 +1204,7 @@ private slots:
         QTest::newRow("run again") << "F4" << "the statement runs";
         QTest::newRow("run again just after a scroll") << "scroll, F4" << "the statement runs";
         QTest::newRow("a column head's question") << "column head" << "the tables are read";
+        QTest::newRow("the last row while the rest are kept") << "Ctrl+End" << "the rest of the rows are read";
     }
     void browserEscBringsBackWhatWasShown()
     {
@@ -1209,11 +1212,21 @@ private slots:
         QFETCH(QString, waiting);
         test::Sandbox sb;
         login(true);
-        const BrowsedFile browsed(sb, 3000);
+        // Ctrl+End: the file is held while the pass still keeps the rest of the rows, two long
+        // pieces of the table (each row costs a moment); it waits for the second.
+        const bool toTheEnd = what == QLatin1String("Ctrl+End");
+        const int rows = toTheEnd ? 256 + 2 * 16384 : 3000;
+        const BrowsedFile browsed(sb, rows, toTheEnd ? QStringLiteral(" where length(randomblob(10000)) > 0") : QString());
         const QString file = sb.root() + QStringLiteral("browse.mdb");
         AdminForm f;
         open(f, sb, QStringLiteral("Browse Database"));
-        QTRY_COMPARE(f.gridModel()->rowCount(), 3000);
+        db::Connection holder = db::Connection::open(file);
+        if (toTheEnd) {
+            holder.exec(QStringLiteral("BEGIN EXCLUSIVE"));  // once the pass's first piece is read
+            QVERIFY(f.gridModel()->rowCount() < rows);
+        } else {
+            QTRY_COMPARE(f.gridModel()->rowCount(), rows);
+        }
         f.grid()->setCurrentIndex(f.gridModel()->index(100, 1));
         f.grid()->scrollTo(f.gridModel()->index(100, 1), QAbstractItemView::PositionAtTop);
         if (what.endsWith(QLatin1String("F4")))
@@ -1224,11 +1237,12 @@ private slots:
         const QString caption = f.gridCaption();
         const QList<int> widths{f.grid()->columnWidth(0), f.grid()->columnWidth(1)};
         const test::ShortWait wait(3000);  // a wait the screen should not have begun ends soon
-        db::Connection holder = db::Connection::open(file);
-        holder.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        if (!toTheEnd)
+            holder.exec(QStringLiteral("BEGIN EXCLUSIVE"));
         // The user presses Esc once the screen says it waits (or after a second of any other
-        // notice); every wait the screen shows is counted.
+        // notice); every wait the screen shows is counted, and the statement over the grid then.
         QStringList said;
+        QString captionSaid;
         QElapsedTimer seen;
         bool pressed = false;
         QTimer esc;
@@ -1244,12 +1258,15 @@ private slots:
             if (pressed || (!f.notice().startsWith(QStringLiteral("Waiting")) && seen.elapsed() < 1000))
                 return;
             said << f.notice();
+            captionSaid = f.gridCaption();
             pressed = true;
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : static_cast<QWidget*>(&f), Qt::Key_Escape);
         });
         esc.start();
         if (what == QLatin1String("column head")) {
             f.grid()->horizontalHeader()->sectionClicked(1);
+        } else if (toTheEnd) {
+            QTest::keyClick(f.grid(), Qt::Key_End, Qt::ControlModifier);
         } else {
             if (what.startsWith(QLatin1String("scroll"))) {
                 // Pages not read at once (the file is held), waited for once the user stays a moment.
@@ -1265,6 +1282,7 @@ private slots:
                                             "file go ...  (Esc stops)")
                                  .arg(waiting);
         QCOMPARE(said, QStringList{once});
+        QCOMPARE(captionSaid, caption);
         QCOMPARE(f.gridCaption(), caption);
         QCOMPARE(f.grid()->currentIndex(), cell);
         QVERIFY(!f.gridModel()->unread(100));
@@ -1276,6 +1294,41 @@ private slots:
             f.grid()->scrollTo(f.gridModel()->index(1490, 1), QAbstractItemView::PositionAtTop);
             QTRY_COMPARE(f.gridModel()->text(1500, 1), QStringLiteral("row 1501"));
         }
+    }
+
+    // Ctrl+End while another workstation holds the file longer than the system waits for it:
+    // the rest of the rows are given up in words and the grid stays where the user was (not on
+    // the last row kept so far); the next Ctrl+End, the file free, reads on from where the rest
+    // stopped and stands on the statement's last row.
+    void browserCtrlEndGivenUpReadsOnWhenAskedAgain()
+    {
+        test::Sandbox sb;
+        login(true);
+        const int rows = 256 + 2 * 16384;  // the rest: two long pieces (each row costs a moment)
+        const BrowsedFile browsed(sb, rows, QStringLiteral(" where length(randomblob(10000)) > 0"));
+        const QString file = sb.root() + QStringLiteral("browse.mdb");
+        AdminForm f;
+        open(f, sb, QStringLiteral("Browse Database"));
+        db::Connection holder = db::Connection::open(file);
+        holder.exec(QStringLiteral("BEGIN EXCLUSIVE"));  // once the first piece of the rest is read
+        QVERIFY(f.gridModel()->rowCount() < rows);
+        f.grid()->setCurrentIndex(f.gridModel()->index(100, 1));
+        const size_t boxes = sb.boxesSeen.size();
+        {
+            const test::ShortWait wait(500);
+            QTest::keyClick(f.grid(), Qt::Key_End, Qt::ControlModifier);
+        }
+        QCOMPARE(sb.boxesSeen.size(), boxes + 1);
+        QCOMPARE(sb.lastBoxText(), QStringLiteral("The rest of the rows could not be read: another workstation was using %1 for longer "
+                                                  "than the system waits for it")
+                                       .arg(QDir::toNativeSeparators(file)));
+        QCOMPARE(f.grid()->currentIndex().row(), 100);
+        holder.exec(QStringLiteral("ROLLBACK"));
+        QTest::keyClick(f.grid(), Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(sb.boxesSeen.size(), boxes + 1);
+        QCOMPARE(f.gridModel()->rowCount(), rows);
+        QCOMPARE(f.grid()->currentIndex().row(), rows - 1);
+        QTRY_COMPARE(f.gridModel()->text(rows - 1, 1), QStringLiteral("row %1").arg(rows));
     }
 
     // Every wait of the browser for a file another workstation holds (a page of rows not yet

@@ -1336,13 +1336,14 @@ private slots:
         QCOMPARE(stored(), before);
     }
 
-    // The file's check and a statement's run say when they wait for another workstation that
-    // holds the file (the screen then shows what it waits for), and only then.
+    // The file's check, a statement's run and the wait for the rest of its rows (kept by the pass
+    // on the listing's own thread) say when they wait for another workstation that holds the
+    // file (the screen then shows what it waits for), and only then.
     void waitsForTheFileAreSaid_data()
     {
         QTest::addColumn<QString>("what");
         QTest::addColumn<bool>("held");
-        for (const char* what : {"check", "statement", "rows"}) {
+        for (const char* what : {"check", "statement", "rows", "the rest"}) {
             QTest::addRow("%s, the file held", what) << what << true;
             QTest::addRow("%s, the file free", what) << what << false;
         }
@@ -1355,8 +1356,17 @@ private slots:
         const QString& path = byLabel.path;
         const QString& sql = byLabel.sql;
         BrowserListing& listing = byLabel.listing;
+        // The rest: the first page of a table's rows is kept before the file is held.
+        QTemporaryDir manyDir;
+        const QString many = what == QLatin1String("the rest") ? makeMany(manyDir.path()) : QString();
+        std::unique_ptr<BrowserListing> rest;
+        if (!many.isEmpty()) {
+            rest = std::make_unique<BrowserListing>(many, RunBrowserQuery(many, QStringLiteral("select * from many"), 0).value());
+            QVERIFY(rest->start().ok());
+            QVERIFY(!rest->complete());
+        }
         sqlite3* holder = nullptr;
-        QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &holder), SQLITE_OK);
+        QCOMPARE(sqlite3_open(QFile::encodeName(many.isEmpty() ? path : many).constData(), &holder), SQLITE_OK);
         if (held)
             QCOMPARE(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
         std::thread letGo([holder, held] {
@@ -1377,13 +1387,56 @@ private slots:
             } else if (what == QLatin1String("statement")) {
                 if (const Result<BrowserRows> r = RunBrowserQuery(path, sql, 0, &stop); !r)
                     done = Fail(r.error());
-            } else {
+            } else if (what == QLatin1String("rows")) {
                 done = listing.prepare(&stop);
+            } else {
+                rest->keepRestMeanwhile();
+                done = rest->awaitRest(&stop);
             }
         }
         letGo.join();
         QVERIFY2(done.ok(), qPrintable(done.error()));
         QCOMPARE(said > 0, held);
+        if (rest)
+            QCOMPARE(rest->count(), kManyRows);
+    }
+
+    // The pass keeping the rest of a statement's rows gives up, in words, when another
+    // workstation holds the file longer than the system waits for it; asked again once the file
+    // is free, it goes on from where it stopped, no row kept twice or left out.
+    void restGivenUpGoesOnWhenAskedAgain()
+    {
+        QTemporaryDir dir;
+        const QString path = makeMany(dir.path());
+        BrowserListing listing(path, RunBrowserQuery(path, QStringLiteral("select * from many"), 0).value());
+        QVERIFY(listing.start().ok());
+        const qint64 first = listing.count();
+        {
+            const test::ShortWait wait(300);
+            db::Connection holder = db::Connection::open(path);
+            holder.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+            listing.keepRestMeanwhile();
+            const Result<void> held = listing.awaitRest(nullptr);
+            holder.exec(QStringLiteral("ROLLBACK"));
+            QCOMPARE(held.error(), QStringLiteral("The rest of the rows could not be read: another workstation was using %1 for longer "
+                                                  "than the system waits for it")
+                                       .arg(QDir::toNativeSeparators(path)));
+            QCOMPARE(listing.count(), first);
+        }
+        listing.keepRestMeanwhile();
+        const Result<void> rest = listing.awaitRest(nullptr);
+        QVERIFY2(rest.ok(), qPrintable(rest.error()));
+        QCOMPARE(listing.count(), kManyRows);
+        qint64 before = 0;
+        for (qint64 at = 0; at < kManyRows; at += 10000) {
+            const Result<std::vector<BrowserRow>> page = listing.rows(at, 10000);
+            QVERIFY(page.ok());
+            for (const BrowserRow& r : page.value()) {
+                QCOMPARE(r.rowid, before + 1);
+                before = r.rowid;
+            }
+        }
+        QCOMPARE(before, qint64(kManyRows));
     }
 
     // An ordered or grouped statement that takes longer than a short read runs on a private
