@@ -25,8 +25,7 @@ report::Outcome PrintReceiptSlip(QWidget* screen, const QString& number, int des
 // invoices are filed under their case number; any other is a clinical charge of the screen's
 // copy.
 report::Outcome PrintChargeSlip(QWidget* screen, const QString& number, const QString& explanation, const QString& caseNo,
-                                int destination, bool hideRates, ChargeSlipCopy copy, const QDate& saleDate = {},
-                                int copies = 1);
+                                int destination, bool hideRates, ChargeSlipCopy copy, const QDate& saleDate = {}, int copies = 1);
 
 // The slip that `fill` prepares (it runs off the screen's thread, or in the wait of the caller's
 // when one is under way).

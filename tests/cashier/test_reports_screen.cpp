@@ -333,8 +333,9 @@ private slots:
         if (ending == QLatin1String("gives up")) {
             QCOMPARE(sb.boxesSeen.size(), seen + 1);
             const QString said = sb.lastBoxText();
-            QVERIFY2(said.contains(name + QStringLiteral(" could not be read: another workstation is using it (waited 1.5 seconds)")),
-                     qPrintable(said));
+            QVERIFY2(
+                said.contains(name + QStringLiteral(" could not be read: another workstation is using it (waited 1.5 seconds)")),
+                qPrintable(said));
             QVERIFY2(!said.contains(QStringLiteral("database is locked")) && !said.contains(sb.path(file)), qPrintable(said));
             QVERIFY(previews.titles.isEmpty());
         } else if (ending == QLatin1String("let go")) {

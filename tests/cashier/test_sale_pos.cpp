@@ -790,7 +790,7 @@ void SaleScreenTest::slipWaitsWithTheScreenAlive_data()
 {
     QTest::addColumn<QString>("when");  // "posted": the slip printed after the sale; "reprint": F5
     QTest::addColumn<QString>("file");  // the file another workstation holds
-    QTest::addColumn<bool>("letGo");    // within the wait
+    QTest::addColumn<bool>("letGo");  // within the wait
     QTest::newRow("after the sale, its lines held past the wait") << "posted" << kCashierLedger << false;
     QTest::newRow("reprint, its lines held past the wait") << "reprint" << kCashierLedger << false;
     QTest::newRow("reprint, its client held past the wait") << "reprint" << kMainData << false;
@@ -870,7 +870,8 @@ void SaleScreenTest::slipWaitsWithTheScreenAlive()
         QVERIFY(ms < 4000);
     } else {
         QVERIFY(slips.isEmpty());
-        QVERIFY2(said.contains(name + " could not be read: another workstation is using it (waited 1.5 seconds)"), qPrintable(said));
+        QVERIFY2(said.contains(name + " could not be read: another workstation is using it (waited 1.5 seconds)"),
+                 qPrintable(said));
         QVERIFY2(!said.contains("database is locked") && !said.contains(s.box.path(file)), qPrintable(said));
     }
 }
