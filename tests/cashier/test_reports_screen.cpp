@@ -338,6 +338,8 @@ private slots:
                 qPrintable(said));
             QVERIFY2(!said.contains(QStringLiteral("database is locked")) && !said.contains(sb.path(file)), qPrintable(said));
             QVERIFY(previews.titles.isEmpty());
+            // The whole wait, however many of the report's readers waited side by side.
+            QVERIFY2(ms >= waitMs - 100, qPrintable(QString::number(ms)));
         } else if (ending == QLatin1String("let go")) {
             QCOMPARE(sb.boxesSeen.size(), seen);
             QCOMPARE(previews.titles.size(), 1);
