@@ -1,4 +1,5 @@
 #include "db.h"
+#include "dbwaits.h"
 #include "sqlitehandle.h"
 
 #include "log.h"
@@ -15,8 +16,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 #include <sys/stat.h>
 #include <sqlite3.h>
 
@@ -135,6 +139,18 @@ struct WaitState {
 namespace {
 
 thread_local SaveWaits* t_saveWaits = nullptr;
+thread_local const std::atomic<bool>* t_waitStop = nullptr;
+
+// A save's count of its waits, which the threads that do parts of it (JoinedWaits) add to side
+// by side: the time one of them or more waited, each save's up to the end of the last wait
+// counted.
+std::mutex g_saveCount;
+std::unordered_map<const SaveWaits*, qint64> g_countedUntilNs;
+
+qint64 nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 // The lock this connection holds on one of its files (SQLite's NONE 0 ... EXCLUSIVE 4); -1 when
 // it cannot tell.
@@ -179,7 +195,13 @@ void whichFile(WaitState& w)
 
 struct WaitAccess {
     // What a failure tells as waited: the save's waits, or outside one the connection's.
-    static qint64 waitedUs(const WaitState& w) { return t_saveWaits ? t_saveWaits->waitedUs_ : w.waitedUs; }
+    static qint64 waitedUs(const WaitState& w)
+    {
+        if (!t_saveWaits)
+            return w.waitedUs;
+        const std::lock_guard lock(g_saveCount);
+        return t_saveWaits->waitedUs_;
+    }
     // SQLite's busy handler: sleeps a little and tries again until the wait's time, the
     // connection's or the save's is up, or the owner stops the work.
     static int onBusy(void* state, int tries)
@@ -192,28 +214,36 @@ struct WaitAccess {
             if (save && save->waiting_)
                 save->waiting_(w->waitedFile);
         }
-        if (w->stop && w->stop->load())
+        // The connection's owner, or the work's, ended it.
+        const std::atomic<bool>* workStop = t_waitStop;
+        if ((w->stop && w->stop->load()) || (workStop && workStop->load()))
             return 0;
         // SQLite's own steps; a stop is seen within 10 ms.
         static constexpr int kDelays[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
         qint64 stepUs = 1000 * qint64(tries < int(std::size(kDelays)) ? kDelays[tries] : 100);
-        if (w->stop)
+        if (w->stop || workStop)
             stepUs = std::min<qint64>(stepUs, 10000);
         qint64 leftUs = 1000 * qint64(w->timeoutMs) - w->episodeUs;
         if (w->budgetUs >= 0)
             leftUs = std::min(leftUs, w->budgetUs - w->waitedUs);
-        if (save)
+        if (save) {
+            const std::lock_guard lock(g_saveCount);
             leftUs = std::min(leftUs, save->budgetUs_ - save->waitedUs_);
+        }
         if (leftUs <= 0)
             return 0;
-        QElapsedTimer slept;
-        slept.start();
+        const qint64 fromNs = nowNs();
         sqlite3_sleep(int(std::max<qint64>(1, std::min(stepUs, leftUs) / 1000)));
-        const qint64 us = slept.nsecsElapsed() / 1000;
+        const qint64 toNs = nowNs();
+        const qint64 us = (toNs - fromNs) / 1000;
         w->episodeUs += us;
         w->waitedUs += us;
-        if (save)
-            save->waitedUs_ += us;
+        if (save) {
+            const std::lock_guard lock(g_saveCount);
+            qint64& counted = g_countedUntilNs[save];
+            save->waitedUs_ += std::max<qint64>(0, toNs - std::max(fromNs, counted)) / 1000;
+            counted = std::max(counted, toNs);
+        }
         return 1;
     }
 };
@@ -227,6 +257,35 @@ SaveWaits::SaveWaits(std::function<void(const QString& file)> waiting, int atMos
 SaveWaits::~SaveWaits()
 {
     t_saveWaits = outer_;
+    const std::lock_guard lock(g_saveCount);
+    g_countedUntilNs.erase(this);
+}
+
+WaitsStopWhen::WaitsStopWhen(const std::atomic<bool>* stop) : outer_(t_waitStop)
+{
+    t_waitStop = stop;
+}
+
+WaitsStopWhen::~WaitsStopWhen()
+{
+    t_waitStop = outer_;
+}
+
+ThreadWaits CurrentWaits()
+{
+    return {t_saveWaits, t_waitStop};
+}
+
+JoinedWaits::JoinedWaits(const ThreadWaits& work) : outer_(CurrentWaits())
+{
+    t_saveWaits = work.save;
+    t_waitStop = work.stop;
+}
+
+JoinedWaits::~JoinedWaits()
+{
+    t_saveWaits = outer_.save;
+    t_waitStop = outer_.stop;
 }
 
 int busyTimeoutMs()

@@ -274,7 +274,7 @@ Result<BuildOutcome> PutDCPR(const RunContext& ctx)
         tx.commit();
     } catch (const db::DbError& e) {
         qCWarning(lcDb) << "cash collection report not built:" << e.message;
-        return Fail(QStringLiteral("The cash collection report could not be built: ") + e.message);
+        return Fail(QStringLiteral("The cash collection report could not be built: ") + BuildFailureReason(e));
     }
     return out;
 }

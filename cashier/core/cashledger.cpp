@@ -171,7 +171,7 @@ Result<BuildOutcome> PutTransaction(const RunContext& ctx)
         ctx.progress(100);
     } catch (const db::DbError& e) {
         qCWarning(lcDb) << "cash ledger not built:" << e.message;
-        return Fail(QStringLiteral("The cash on hand ledger could not be built: ") + e.message);
+        return Fail(QStringLiteral("The cash on hand ledger could not be built: ") + BuildFailureReason(e));
     }
     if (!out.recordsFound) {
         if (ctx.oneDay())

@@ -471,7 +471,7 @@ Result<BuildOutcome> census(const RunContext& ctx, const std::vector<Run>& runs,
         tx.commit();
     } catch (const db::DbError& e) {
         qCWarning(lcDb) << "census not built:" << e.message;
-        return Fail(QStringLiteral("The sales census could not be built: ") + e.message);
+        return Fail(QStringLiteral("The sales census could not be built: ") + BuildFailureReason(e));
     }
     return out;
 }

@@ -2,11 +2,16 @@
 
 #include "framework/globals.h"
 #include "platform/log.h"
+#include "platform/readfailure.h"
 
 namespace tarn::cashier::reports {
 
 Result<QStringList> EncoderNames()
 {
+    // Read as the screen opens: a book another workstation holds is given up after a moment,
+    // the filter left without names, rather than holding the screen.
+    constexpr int kOpeningWaitMs = 1000;
+    const db::SaveWaits brief({}, kOpeningWaitMs);
     try {
         db::Connection book = db::Connection::open(G().BookDb, true);
         QStringList names;
@@ -17,7 +22,7 @@ Result<QStringList> EncoderNames()
         return names;
     } catch (const db::DbError& e) {
         qCWarning(lcDb) << "encoder list not read:" << e.message;
-        return Fail(QStringLiteral("The list of encoders could not be read: ") + e.message);
+        return Fail(e.busy() ? db::CannotReadText(e) : QStringLiteral("The list of encoders could not be read: ") + e.message);
     }
 }
 

@@ -6,6 +6,7 @@
 // holds at most about (threads + 1) × the bound rows whatever the range.
 
 #include "platform/db.h"
+#include "platform/dbwaits.h"
 #include "platform/dbstatement.h"
 #include "platform/log.h"
 
@@ -103,8 +104,9 @@ public:
 // on one thread, in order of starting) and calls consume(row) on the calling thread for every
 // row, part after part, each part's rows in the order its reader emitted them. consume
 // returns false to stop (cancelled): the readers are told to stop, and the call returns false.
-// A part's reader opens its own connections (a connection belongs to its thread). An
-// exception thrown by a reader or by consume is rethrown here once every worker has ended.
+// A part's reader opens its own connections (a connection belongs to its thread); its waits for
+// another workstation are the calling thread's (db::JoinedWaits). An exception thrown by a
+// reader or by consume is rethrown here once every worker has ended.
 // A part is started only when it is among the next `threads` + 1 parts from the one being
 // consumed, and holds at most about `bound` rows waiting: many small parts are read side by
 // side as well as a few large ones, and neither reads far ahead of the consumer.
@@ -183,7 +185,11 @@ bool ReadInOrder(int parts, int threads, const std::function<void(int part, Part
         std::vector<Row> batch_;
     };
 
+    // The readers wait for other workstations as part of the caller's save (db::SaveWaits): the
+    // screen hears of their waits, which end when the caller's do.
+    const db::ThreadWaits waits = db::CurrentWaits();
     auto worker = [&] {
+        const db::JoinedWaits joined(waits);
         for (;;) {
             int part;
             std::vector<std::vector<Row>> freed;

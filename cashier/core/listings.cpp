@@ -438,7 +438,7 @@ Result<BuildOutcome> listing(const RunContext& ctx, Kind kind)
         ctx.progress(100);
     } catch (const db::DbError& e) {
         qCWarning(lcDb) << "listing not built:" << e.message;
-        return Fail(QStringLiteral("The sales listing could not be built: ") + e.message);
+        return Fail(QStringLiteral("The sales listing could not be built: ") + BuildFailureReason(e));
     }
     return out;
 }

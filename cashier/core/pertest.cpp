@@ -97,7 +97,7 @@ Result<BuildOutcome> PutSpecialReport(const RunContext& ctx, SaleKind mode)
         ctx.progress(100);
     } catch (const db::DbError& e) {
         qCWarning(lcDb) << "sales per test not built:" << e.message;
-        return Fail(QStringLiteral("The sales per test report could not be built: ") + e.message);
+        return Fail(QStringLiteral("The sales per test report could not be built: ") + BuildFailureReason(e));
     }
     return out;
 }

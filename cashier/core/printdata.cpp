@@ -9,6 +9,7 @@
 #include "platform/dates.h"
 #include "platform/db.h"
 #include "platform/log.h"
+#include "platform/readfailure.h"
 
 #include <map>
 #include <optional>
@@ -229,7 +230,8 @@ PrintFill runFill(const char* what, Fn fill)
         return found;
     } catch (const db::DbError& e) {
         qCWarning(lcPos) << what << "failed:" << e.message;
-        return Fail(QStringLiteral("The slip could not be prepared: %1").arg(e.message));
+        // A file another workstation held past the wait is said as that, not in SQLite's words.
+        return Fail(QStringLiteral("The slip could not be prepared: %1").arg(e.busy() ? db::CannotReadText(e) : e.message));
     }
 }
 

@@ -4,11 +4,17 @@
 #include "framework/searchkey.h"
 #include "platform/dates.h"
 #include "platform/log.h"
+#include "platform/readfailure.h"
 
 #include <QLocale>
 #include <cmath>
 
 namespace tarn::cashier::reports {
+
+QString BuildFailureReason(const db::DbError& e)
+{
+    return e.busy() ? db::CannotReadText(e) : e.message;
+}
 
 QString RangeText(const QDate& start, const QDate& end)
 {

@@ -88,6 +88,11 @@ private:
     QHash<QString, QByteArray> keys_;
 };
 
+// Why a report was not built, after "The … could not be built: ": a file another workstation
+// held past the wait in the words a read that gave up says it (the file, how long this waited),
+// any other failure as the error says it.
+QString BuildFailureReason(const db::DbError& e);
+
 // Stamps the local report header row of a scratch file: refno POSTED, heads ALL, the range.
 void StampHeaders(ScratchTx& tx, const QDate& start, const QDate& end);
 

@@ -301,9 +301,9 @@ void MainForm::optButtClick(int index)
         else if (!documentAsItIsNow(DocumentRelies::Note()))
             break;  // printed as it is now, never a document gone meanwhile
         else if (mode == SearchReceipts)
-            PrintReceiptSlip(CG().ShownDocNo, 0, false);
+            PrintReceiptSlip(this, CG().ShownDocNo, 0, false);
         else if (mode == SearchInvoices)
-            PrintChargeSlip(CG().ShownDocNo, CG().ShownDocExplanation, CG().ShownDocCaseNo, 0,
+            PrintChargeSlip(this, CG().ShownDocNo, CG().ShownDocExplanation, CG().ShownDocCaseNo, 0,
                             CheckerGlyph() != QLatin1String("7"), ChargeSlipCopy::MainScreen);
         break;
     default:

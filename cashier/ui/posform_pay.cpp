@@ -9,6 +9,7 @@
 #include "cashier/ui/runreport.h"
 #include "cashier/core/saleerrors.h"
 #include "cashier/ui/patientform.h"
+#include "cashier/ui/slips.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
 #include "framework/ui/msgbox.h"
@@ -453,18 +454,16 @@ void POSForm::printSlip(int copies)
         return;
     }
     const Result<DocNo> posted = DocNo::FromDigits(postedCharge_ ? DocKind::Invoice : DocKind::Receipt, postedDocNo_);
-    const PrintFill fill = !posted       ? PrintFill(Fail(QStringLiteral("The slip could not be prepared: %1").arg(posted.error())))
-                           : postedCharge_ ? PutDummyCHPOS(posted.value(), ChargeSlipCopy::SaleScreen, saleDate_)
-                                           : PutReceiptPrint(posted.value());
-    if (!fill) {
-        boxes::Warning(fill.error(), this);
-        return;
-    }
-    QorReport().WindowTitle = SlipWindowTitle();
     // A copy the printer refused is said once; the next would be refused the same way.
-    for (int i = 0; i < copies; ++i)
-        if (!RunReport(1, 1, QStringLiteral("aAqor=") + (hideRates ? QStringLiteral("1") : QStringLiteral("0"))))
-            break;
+    PrintFilledSlip(
+        this,
+        [&]() -> PrintFill {
+            if (!posted)
+                return Fail(QStringLiteral("The slip could not be prepared: %1").arg(posted.error()));
+            return postedCharge_ ? PutDummyCHPOS(posted.value(), ChargeSlipCopy::SaleScreen, saleDate_)
+                                 : PutReceiptPrint(posted.value());
+        },
+        1, hideRates, copies);
 }
 
 QString POSForm::postedShown() const

@@ -8,6 +8,7 @@
 #include "framework/helpers.h"
 #include "framework/ui/boxes.h"
 #include "framework/ui/msgbox.h"
+#include "framework/ui/savewait.h"
 #include "platform/clock.h"
 #include "platform/dates.h"
 #include "platform/log.h"
@@ -19,6 +20,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QThread>
 
 namespace tarn::cashier {
 
@@ -136,13 +138,34 @@ void RepForm::setLocked(bool locked)
 
 bool RepForm::cancelPoint()
 {
-    // The event queue runs now and then, so that Esc and the close label are heard.
-    static QElapsedTimer last;
-    if (!last.isValid() || last.elapsed() > 30) {
-        QCoreApplication::processEvents();
-        last.restart();
+    // On the build's thread the screen's own goes on and hears Esc; a build on the screen's
+    // thread lets its event queue run now and then for it.
+    if (QThread::currentThread() == thread()) {
+        static QElapsedTimer last;
+        if (!last.isValid() || last.elapsed() > 30) {
+            QCoreApplication::processEvents();
+            last.restart();
+        }
     }
-    return runCancelled_;
+    return runCancelled_.load();
+}
+
+void RepForm::buildProgress(int percent)
+{
+    if (shownPercent_.exchange(percent) == percent)
+        return;
+    if (QThread::currentThread() == thread()) {
+        showProgress(percent);
+        return;
+    }
+    // Drawn by the screen's thread, as the latest figure stands when it comes to it.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (running_)
+                showProgress(shownPercent_.load());
+        },
+        Qt::QueuedConnection);
 }
 
 void RepForm::runReport(int button)
@@ -165,7 +188,7 @@ void RepForm::runReport(int button)
     q.ctx.encoder = range_->encoder();
     q.ctx.useAgents = buttons_->usesAgents();
     q.ctx.cancelCheck = [this] { return cancelPoint(); };
-    q.ctx.progressFn = [this](int p) { showProgress(p); };
+    q.ctx.progressFn = [this](int p) { buildProgress(p); };
     q.referralPerPage = buttons_->referralGroupsPerPage();
     q.hmoPerPage = buttons_->hmoGroupsPerPage();
     q.companyName = G().CompanyHeader[1];
@@ -214,14 +237,17 @@ void RepForm::runReport(int button)
 
     std::optional<reports::ReportPlan> plan;
     if (build) {
-        Result<reports::ReportPlan> r = reports::BuildReport(q);
+        shownPercent_ = -1;
+        Result<reports::ReportPlan> r = ui::WhileSaving<Result<reports::ReportPlan>>(
+            this, QStringLiteral("the report is made"), [&q] { return reports::BuildReport(q); }, &runCancelled_);
         showProgress(0);
-        if (!r) {
+        if (r) {
+            plan = r.value();
+        } else if (!runCancelled_) {
+            // A build the user stopped says nothing of the wait it ended.
             QApplication::restoreOverrideCursor();
             boxes::Warning(r.error(), this);
             QApplication::setOverrideCursor(Qt::WaitCursor);
-        } else {
-            plan = r.value();
         }
     }
     setLocked(false);

@@ -1,12 +1,15 @@
 #pragma once
 // RepForm: the cashier's reports screen. The cashier picks a range, optionally an encoder,
 // the display options, and presses a report button; the screen asks the button's question,
-// runs its builder (cashier/core) with a progress bar and cancel, and previews the
-// report or says that nothing was found. A thin frame of two panels and the progress bar.
+// runs its builder (cashier/core) with a progress bar and cancel, and previews the report or
+// says that nothing was found. The build runs on a thread of its own with the screen alive
+// (ui::WhileSaving): a file another workstation holds is waited for with a notice, and Esc
+// ends the build, its wait included. A thin frame of two panels and the progress bar.
 
 #include "cashier/core/dispatch.h"
 #include "framework/ui/popupform.h"
 
+#include <atomic>
 #include <functional>
 
 class QFrame;
@@ -23,7 +26,7 @@ public:
 
     // The run of one report button, as a click runs it.
     void runReport(int button);
-    bool runCancelled() const { return runCancelled_; }
+    bool runCancelled() const { return runCancelled_.load(); }
     bool running() const { return running_; }
 
     ReportRangePanel* rangePanel() const { return range_; }
@@ -43,12 +46,16 @@ private:
     bool validRange(QDate& from, QDate& to);
     void setLocked(bool locked);
     bool cancelPoint();
+    void buildProgress(int percent);
 
     ReportRangePanel* range_ = nullptr;
     ReportButtonPanel* buttons_ = nullptr;
     QFrame* qorBar_ = nullptr;
-    bool runCancelled_ = false;
+    // Set on the screen's thread (Esc, the window closed) and read by the build on its own.
+    std::atomic<bool> runCancelled_{false};
     bool running_ = false;
+    // The build's last percent, handed to the screen's thread once for each new one.
+    std::atomic<int> shownPercent_{-1};
 };
 
 }  // namespace tarn::cashier

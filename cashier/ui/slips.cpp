@@ -2,26 +2,11 @@
 
 #include "cashier/ui/runreport.h"
 #include "framework/ui/boxes.h"
+#include "framework/ui/savewait.h"
 
 namespace tarn::cashier {
 
 namespace {
-
-report::Outcome run(const PrintFill& fill, int destination, bool hideRates, int copies)
-{
-    if (!fill) {
-        boxes::Warning(fill.error());
-        report::Outcome out;
-        out.status = report::Outcome::Failed;
-        out.error = fill.error();
-        return out;
-    }
-    QorReport().WindowTitle = SlipWindowTitle();
-    report::Outcome out;
-    for (int i = 0; i < std::max(1, copies) && out; ++i)
-        out = RunReport(1, destination, hideRates ? QStringLiteral("aAqor=1") : QStringLiteral("aAqor=0"));
-    return out;
-}
 
 Result<DocNo> slipDocument(DocKind kind, const QString& digits)
 {
@@ -33,26 +18,48 @@ Result<DocNo> slipDocument(DocKind kind, const QString& digits)
 
 }  // namespace
 
-report::Outcome PrintReceiptSlip(const QString& number, int destination, bool hideRates, int copies)
+report::Outcome PrintFilledSlip(QWidget* screen, const std::function<PrintFill()>& fill, int destination, bool hideRates,
+                                int copies)
 {
-    const Result<DocNo> receipt = slipDocument(DocKind::Receipt, number);
-    return run(receipt ? PutReceiptPrint(receipt.value()) : PrintFill(Fail(receipt.error())), destination, hideRates, copies);
+    const PrintFill filled = ui::WhileSaving<PrintFill>(screen, QStringLiteral("the slip is prepared"), fill);
+    if (!filled) {
+        boxes::Warning(filled.error(), screen);
+        report::Outcome out;
+        out.status = report::Outcome::Failed;
+        out.error = filled.error();
+        return out;
+    }
+    QorReport().WindowTitle = SlipWindowTitle();
+    report::Outcome out;
+    for (int i = 0; i < std::max(1, copies) && out; ++i)
+        out = RunReport(1, destination, hideRates ? QStringLiteral("aAqor=1") : QStringLiteral("aAqor=0"));
+    return out;
 }
 
-report::Outcome PrintChargeSlip(const QString& number, const QString& explanation, const QString& caseNo, int destination,
-                                bool hideRates, ChargeSlipCopy copy, const QDate& saleDate, int copies)
+report::Outcome PrintReceiptSlip(QWidget* screen, const QString& number, int destination, bool hideRates, int copies)
+{
+    const Result<DocNo> receipt = slipDocument(DocKind::Receipt, number);
+    return PrintFilledSlip(
+        screen, [&] { return receipt ? PutReceiptPrint(receipt.value()) : PrintFill(Fail(receipt.error())); }, destination,
+        hideRates, copies);
+}
+
+report::Outcome PrintChargeSlip(QWidget* screen, const QString& number, const QString& explanation, const QString& caseNo,
+                                int destination, bool hideRates, ChargeSlipCopy copy, const QDate& saleDate, int copies)
 {
     const Result<DocNo> invoice = slipDocument(DocKind::Invoice, number);
-    if (!invoice)
-        return run(PrintFill(Fail(invoice.error())), destination, hideRates, copies);
-    PrintFill fill = Fail(QString());
-    if (explanation.startsWith(QLatin1String("LABORATORY CHARGES of ")))
-        fill = PutChargePrint(invoice.value(), 2, caseNo);
-    else if (explanation.startsWith(QLatin1String("RADIOLOGY CHARGES of ")))
-        fill = PutChargePrint(invoice.value(), 3, caseNo);
-    else
-        fill = PutDummyCHPOS(invoice.value(), copy, saleDate);
-    return run(fill, destination, hideRates, copies);
+    return PrintFilledSlip(
+        screen,
+        [&]() -> PrintFill {
+            if (!invoice)
+                return Fail(invoice.error());
+            if (explanation.startsWith(QLatin1String("LABORATORY CHARGES of ")))
+                return PutChargePrint(invoice.value(), 2, caseNo);
+            if (explanation.startsWith(QLatin1String("RADIOLOGY CHARGES of ")))
+                return PutChargePrint(invoice.value(), 3, caseNo);
+            return PutDummyCHPOS(invoice.value(), copy, saleDate);
+        },
+        destination, hideRates, copies);
 }
 
 }  // namespace tarn::cashier

@@ -4,11 +4,13 @@
 #include "framework/ui/popupform.h"
 #include "framework/ui/widgets.h"
 #include "platform/db.h"
+#include "platform/dbwaits.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
@@ -24,7 +26,8 @@ bool g_saving = false;
 // opens (its question) takes it.
 class InputHeld : public QObject {
 public:
-    InputHeld()
+    // stoppable: Esc and its closing go through to that window, for the screen to end the work.
+    explicit InputHeld(QWidget* stoppable) : stoppable_(stoppable)
     {
         for (QWidget* w : QApplication::topLevelWidgets())
             windows_.insert(w);
@@ -39,6 +42,13 @@ protected:
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
         case QEvent::ShortcutOverride:
+            if (stoppable(watched) && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+                return false;
+            break;
+        case QEvent::Close:
+            if (stoppable(watched))
+                return false;
+            break;
         case QEvent::Shortcut:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
@@ -48,7 +58,6 @@ protected:
         case QEvent::TouchBegin:
         case QEvent::TouchUpdate:
         case QEvent::TouchEnd:
-        case QEvent::Close:
             break;
         default:
             return false;
@@ -58,7 +67,13 @@ protected:
     }
 
 private:
+    bool stoppable(QObject* watched) const
+    {
+        auto* w = qobject_cast<QWidget*>(watched);
+        return stoppable_ && w && w->window() == stoppable_;
+    }
     QSet<QWidget*> windows_;
+    QPointer<QWidget> stoppable_;
 };
 
 constexpr int kMomentMs = 300;
@@ -71,9 +86,13 @@ QString WaitingNotice(const QString& file, const QString& what, const QString& t
         .arg(file.isEmpty() ? QStringLiteral("one of the files") : QFileInfo(file).fileName(), what, tail);
 }
 
-QString SaveWaitNotice(const QString& file, const QString& what, int seconds, int atMost)
+QString SaveWaitNotice(const QString& file, const QString& what, int seconds, int atMost, bool stoppable)
 {
-    return WaitingNotice(file, what, QStringLiteral("(%1 of at most %2 seconds)").arg(seconds).arg(atMost));
+    return WaitingNotice(file, what,
+                         QStringLiteral("(%1 of at most %2 seconds%3)")
+                             .arg(seconds)
+                             .arg(atMost)
+                             .arg(stoppable ? QStringLiteral("; Esc stops") : QString()));
 }
 
 namespace {
@@ -128,14 +147,14 @@ AskingUser::~AskingUser()
     g_shown->running.start();
 }
 
-void WhileSaving(QWidget* screen, const QString& what, const std::function<void()>& save)
+void WhileSaving(QWidget* screen, const QString& what, const std::function<void()>& save, const std::atomic<bool>* stop)
 {
     if (g_saving || QThread::currentThread() != qApp->thread()) {
         save();
         return;
     }
     g_saving = true;
-    const InputHeld held;
+    const InputHeld held(stop && screen ? screen->window() : nullptr);
     const int atMost = (db::busyTimeoutMs() + 999) / 1000;
     SaveShown shown;
     shown.window = screen ? screen->window() : nullptr;
@@ -167,7 +186,7 @@ void WhileSaving(QWidget* screen, const QString& what, const std::function<void(
             return;
         // The save waits no longer than that in all, whatever the clock says meanwhile.
         const qint64 seconds = std::min<qint64>((shown.waitedBeforeMs + shown.waited.elapsed()) / 1000, atMost);
-        notice->setText(SaveWaitNotice(shown.file, what, int(seconds), atMost));
+        notice->setText(SaveWaitNotice(shown.file, what, int(seconds), atMost, stop != nullptr));
         const int width = std::min(window->width() - Px(600), Px(9000));
         const int height = notice->heightForWidth(width);
         notice->setGeometry((window->width() - width) / 2, (window->height() - height) / 2, width, height);
@@ -189,6 +208,7 @@ void WhileSaving(QWidget* screen, const QString& what, const std::function<void(
     };
     framework::RunWhileLoopGoesOn([&] {
         db::SaveWaits waits(told);
+        const db::WaitsStopWhen stopped(stop);
         save();
     });
     tick.stop();

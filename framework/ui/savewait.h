@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -21,13 +22,17 @@ class QWidget;
 namespace tarn::ui {
 
 // Runs save as above; `what` says what waits ("the sale is posted"). Called off the screen's
-// thread, or within another such save, it runs save there and then.
-void WhileSaving(QWidget* screen, const QString& what, const std::function<void()>& save);
+// thread, or within another such save, it runs save there and then. With `stop`, the work is one
+// the user may end (a report's build): Esc and the window's closing reach the screen, which
+// sets *stop, the notice says so, and a wait for another workstation ends there.
+void WhileSaving(QWidget* screen, const QString& what, const std::function<void()>& save,
+                 const std::atomic<bool>* stop = nullptr);
 
-template <class T> T WhileSaving(QWidget* screen, const QString& what, const std::function<T()>& save)
+template <class T>
+T WhileSaving(QWidget* screen, const QString& what, const std::function<T()>& save, const std::atomic<bool>* stop = nullptr)
 {
     std::optional<T> out;
-    WhileSaving(screen, what, std::function<void()>([&] { out.emplace(save()); }));
+    WhileSaving(screen, what, std::function<void()>([&] { out.emplace(save()); }), stop);
     return std::move(*out);
 }
 
@@ -62,7 +67,8 @@ template <class T> T OnScreenThread(const std::function<T()>& fn)
 // The words over a screen whose work waits for another workstation's hold of `file` (a path;
 // empty: one of the work's files): what waits, then `tail` (how long, or how to stop it).
 QString WaitingNotice(const QString& file, const QString& what, const QString& tail);
-// The words over the screen while a save waits (shown for tests and the look of it).
-QString SaveWaitNotice(const QString& file, const QString& what, int seconds, int atMost);
+// The words over the screen while a save waits (shown for tests and the look of it); `stoppable`:
+// work the user may end with Esc.
+QString SaveWaitNotice(const QString& file, const QString& what, int seconds, int atMost, bool stoppable = false);
 
 }  // namespace tarn::ui

@@ -322,6 +322,8 @@ private slots:
             << int(SearchClients) << test::kMainData << "button" << 4 << "the client is read again";
         QTest::newRow("edit button on a shown client")
             << int(SearchClients) << test::kMainData << "button" << 0 << "the client is read again";
+        QTest::newRow("print button on a shown receipt, its client held")
+            << int(SearchReceipts) << test::kMainData << "button" << 4 << "the slip is prepared";
     }
 
     // Another workstation holds the file a record lives in past the wait as the record is opened

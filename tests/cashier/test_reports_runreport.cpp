@@ -263,8 +263,8 @@ private slots:
             return report::Outcome{};
         });
         const report::Outcome o = slip == Slip::Receipt
-                                      ? PrintReceiptSlip(QStringLiteral("0000101"), 1, hideRates)
-                                      : PrintChargeSlip(QStringLiteral("0000301"),
+                                      ? PrintReceiptSlip(nullptr, QStringLiteral("0000101"), 1, hideRates)
+                                      : PrintChargeSlip(nullptr, QStringLiteral("0000301"),
                                                         slip == Slip::LabCharge ? QStringLiteral("LABORATORY CHARGES of ")
                                                                                 : QStringLiteral("CLINICAL CHARGES of "),
                                                         QStringLiteral("AR0000301"), 1, hideRates, ChargeSlipCopy::SaleScreen);

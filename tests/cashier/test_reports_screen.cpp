@@ -9,11 +9,15 @@
 #include "framework/settingkeys.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
 #include <QComboBox>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+#include <optional>
 
 using namespace tarn;
 using namespace tarn::test;
@@ -245,6 +249,107 @@ private slots:
         QVERIFY(f.rect().contains(panel->geometry()));
         QVERIFY(panel->geometry().bottom() < f.progressBar()->geometry().top());
         QCOMPARE(f.progressBar()->geometry().bottom(), f.height() - 1);
+    }
+
+    void buildWaitsWithTheScreenAlive_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("answer");  // to the button's question; 0: none asked
+        QTest::addColumn<QString>("file");  // the file another workstation holds
+        QTest::addColumn<QString>("ending");  // gives up, let go early, or Esc
+        const struct {
+            const char* name;
+            int button;
+            int answer;
+            QString file;
+        } reports[] = {
+            {"cash collection", 0, 0, kBook},
+            {"charges by control number", 1, 0, kBook},
+            {"cash on hand", 5, 0, kBook},
+            {"sales by referral, read by the readers alone", 6, 3, kBook},
+            {"sales per test", 8, 1, kCashierLedger},
+        };
+        for (const auto& r : reports)
+            QTest::addRow("%s: gives up", r.name) << r.button << r.answer << r.file << "gives up";
+        for (const auto& r : {reports[0], reports[3]}) {
+            QTest::addRow("%s: let go early", r.name) << r.button << r.answer << r.file << "let go";
+            QTest::addRow("%s: Esc", r.name) << r.button << r.answer << r.file << "Esc";
+        }
+    }
+
+    // Another workstation holds a file a report reads as the report is made. The screen stays
+    // alive meanwhile (its timers run) with a notice of which file the report waits for and how
+    // to stop it. Held past the wait: one box says that another workstation is using the file and
+    // how long this waited, never SQLite's words nor the path, and nothing is shown. Let go within
+    // the wait: the report is shown once and nothing is said. Esc: the report stops there, its
+    // wait too, and nothing is said or shown.
+    void buildWaitsWithTheScreenAlive()
+    {
+        QFETCH(int, button);
+        QFETCH(int, answer);
+        QFETCH(QString, file);
+        QFETCH(QString, ending);
+        Sandbox sb;
+        oneSale(sb);
+        Invoice v;
+        v.number = QStringLiteral("0000002");
+        v.units = {{"L000001", "CBC", 300, 0}};
+        addInvoice(sb, v);
+        Previews previews;
+        RepForm f;
+        f.show();
+        setRange(f, QStringLiteral("March 14, 2026"), QStringLiteral("March 14, 2026"));
+        if (answer)
+            sb.answer(answer);
+        const size_t seen = sb.boxesSeen.size() + (answer ? 1 : 0);  // the question
+        std::optional<db::Connection> other(sb.open(file));
+        other->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+        const int waitMs = ending == QLatin1String("gives up") ? 1500 : 4000;
+        const test::ShortWait wait(waitMs);
+        QElapsedTimer took;
+        test::SaveWatch during(&f, [&](int look) {
+            if (look != 8)
+                return;
+            if (ending == QLatin1String("let go"))
+                other.reset();
+            else if (ending == QLatin1String("Esc"))
+                QTest::keyClick(&f, Qt::Key_Escape);
+        });
+        took.start();
+        f.runReport(button);
+        const qint64 ms = took.elapsed();
+        during.timer.stop();
+        other.reset();
+        QVERIFY2(during.looks >= 6, qPrintable(QString::number(during.looks)));
+        const QString name = QFileInfo(sb.path(file)).fileName();
+        QVERIFY2(during.notice.startsWith(QStringLiteral("Waiting for another workstation, which is using ") + name +
+                                          QStringLiteral(": the report is made as soon as it lets the file go")),
+                 qPrintable(during.notice));
+        QVERIFY2(during.notice.endsWith(QStringLiteral("Esc stops)")), qPrintable(during.notice));
+        QVERIFY(during.busyPointer);
+        QVERIFY(!f.findChild<QLabel*>(QStringLiteral("SaveWaitNotice")));
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(!f.running());
+        if (ending == QLatin1String("gives up")) {
+            QCOMPARE(sb.boxesSeen.size(), seen + 1);
+            const QString said = sb.lastBoxText();
+            QVERIFY2(
+                said.contains(name + QStringLiteral(" could not be read: another workstation is using it (waited 1.5 seconds)")),
+                qPrintable(said));
+            QVERIFY2(!said.contains(QStringLiteral("database is locked")) && !said.contains(sb.path(file)), qPrintable(said));
+            QVERIFY(previews.titles.isEmpty());
+            // The whole wait, however many of the report's readers waited side by side.
+            QVERIFY2(ms >= waitMs - 100, qPrintable(QString::number(ms)));
+        } else if (ending == QLatin1String("let go")) {
+            QCOMPARE(sb.boxesSeen.size(), seen);
+            QCOMPARE(previews.titles.size(), 1);
+            QVERIFY(ms < waitMs);
+        } else {
+            QVERIFY(f.runCancelled());
+            QCOMPARE(sb.boxesSeen.size(), seen);
+            QVERIFY(previews.titles.isEmpty());
+            QVERIFY2(ms < 2000, qPrintable(QString::number(ms)));  // not the whole wait
+        }
     }
 
     void progressBar()

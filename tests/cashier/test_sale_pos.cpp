@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QLabel>
 #include <QListView>
@@ -29,6 +30,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <deque>
+#include <optional>
 
 using namespace tarn;
 using namespace tarn::test;
@@ -64,6 +66,8 @@ private slots:
     void saleScreenOpensWhileTheClientsAreHeld();
     void slipAfterPosting_data();
     void slipAfterPosting();
+    void slipWaitsWithTheScreenAlive_data();
+    void slipWaitsWithTheScreenAlive();
     void typedPrice_data();
     void typedPrice();
     void quantityAtEntry_data();
@@ -780,6 +784,96 @@ void SaleScreenTest::manualNumberAskedWithoutTheNotice()
     QCOMPARE(s.form->openPanel(), Panel::AfterSale);
     QCOMPARE(s.form->postedDocNo(), QString("0000123"));
     QVERIFY(!QApplication::overrideCursor());
+}
+
+void SaleScreenTest::slipWaitsWithTheScreenAlive_data()
+{
+    QTest::addColumn<QString>("when");  // "posted": the slip printed after the sale; "reprint": F5
+    QTest::addColumn<QString>("file");  // the file another workstation holds
+    QTest::addColumn<bool>("letGo");  // within the wait
+    QTest::newRow("after the sale, its lines held past the wait") << "posted" << kCashierLedger << false;
+    QTest::newRow("reprint, its lines held past the wait") << "reprint" << kCashierLedger << false;
+    QTest::newRow("reprint, its client held past the wait") << "reprint" << kMainData << false;
+    QTest::newRow("after the sale, let go within the wait") << "posted" << kCashierLedger << true;
+    QTest::newRow("reprint, let go within the wait") << "reprint" << kCashierLedger << true;
+}
+
+// A slip's data are read from the books before it is printed, after the sale and at the reprint
+// key. Another workstation holds one of the files meanwhile: the screen stays alive with a notice
+// of the file the slip waits for. Held past the wait: one box says that another workstation is
+// using the file and how long this waited, never SQLite's words nor the path, and nothing is
+// printed. Let go within the wait: the slip is printed once and nothing is said.
+void SaleScreenTest::slipWaitsWithTheScreenAlive()
+{
+    QFETCH(QString, when);
+    QFETCH(QString, file);
+    QFETCH(bool, letGo);
+    SaleScreen s;
+    POSForm::PrintSlip() = nullptr;
+    QStringList slips;
+    report::SetPresenter(report::Destination::Printer, [&](const report::Document& d, const report::Job&) {
+        slips << report::ToPlainText(d);
+        return report::Outcome{};
+    });
+    const auto presenter = qScopeGuard([] { report::ClearPresenter(report::Destination::Printer); });
+    s.open(kCashClient, "SANTOS, ANA (M.)");
+    s.addItem("cbc");
+    s.key(Qt::Key_F9);
+    std::optional<db::Connection> other;
+    const auto hold = [&] {
+        other.emplace(s.box.open(file));
+        other->exec("BEGIN EXCLUSIVE");
+    };
+    const bool afterSale = when == "posted";
+    boxes::SetScript([&](const boxes::Request& r) {
+        s.box.boxesSeen.push_back(r);
+        boxes::Reply reply;
+        reply.answer = r.defaultButton;
+        if (r.kind == boxes::Request::Question && r.text.startsWith("Do you want to Print Official Order Slip now?")) {
+            // Held as the cashier says yes: the sale is posted by then.
+            reply.answer = afterSale ? 1 : 2;
+            if (afterSale)
+                hold();
+        }
+        return reply;
+    });
+    const ShortWait wait(letGo ? 4000 : 1500);
+    int heldAt = -1;
+    SaveWatch during(s.form.get(), [&](int look) {
+        if (heldAt < 0 && other)
+            heldAt = look;
+        if (letGo && heldAt >= 0 && look == heldAt + 8)
+            other.reset();
+    });
+    QElapsedTimer took;
+    took.start();
+    s.key(Qt::Key_F2);
+    QCOMPARE(s.form->openPanel(), Panel::AfterSale);
+    if (!afterSale) {
+        hold();
+        took.start();
+        s.key(Qt::Key_F5);
+    }
+    const qint64 ms = took.elapsed();
+    during.timer.stop();
+    other.reset();
+    QVERIFY2(heldAt >= 0 && during.looks - heldAt >= 6, qPrintable(QStringLiteral("%1 %2").arg(heldAt).arg(during.looks)));
+    const QString name = QFileInfo(s.box.path(file)).fileName();
+    QVERIFY2(during.notice.startsWith("Waiting for another workstation, which is using " + name + ": the slip is prepared"),
+             qPrintable(during.notice));
+    QVERIFY(!QApplication::overrideCursor());
+    const QString said = s.box.lastBoxText();
+    if (letGo) {
+        QCOMPARE(slips.size(), 1);
+        QVERIFY2(slips.front().contains(s.form->postedDocNo()), qPrintable(slips.front()));
+        QVERIFY2(!said.contains("could not"), qPrintable(said));
+        QVERIFY(ms < 4000);
+    } else {
+        QVERIFY(slips.isEmpty());
+        QVERIFY2(said.contains(name + " could not be read: another workstation is using it (waited 1.5 seconds)"),
+                 qPrintable(said));
+        QVERIFY2(!said.contains("database is locked") && !said.contains(s.box.path(file)), qPrintable(said));
+    }
 }
 
 // After posting, receipt and charge alike: the notice when printing is turned off, otherwise the
