@@ -37,6 +37,26 @@ using namespace tarn::test;
 using namespace tarn::cashier;
 using Panel = POSForm::Panel;
 
+namespace {
+
+// The slips the sale screen sends the whole way to the printer while it lives, as their text.
+struct PrintedSlips {
+    QStringList texts;
+    PrintedSlips()
+    {
+        POSForm::PrintSlip() = nullptr;
+        report::SetPresenter(report::Destination::Printer, [this](const report::Document& d, const report::Job&) {
+            texts << report::ToPlainText(d);
+            return report::Outcome{};
+        });
+    }
+    ~PrintedSlips() { report::ClearPresenter(report::Destination::Printer); }
+    PrintedSlips(const PrintedSlips&) = delete;
+    PrintedSlips& operator=(const PrintedSlips&) = delete;
+};
+
+}  // namespace
+
 class SaleScreenTest : public QObject {
     Q_OBJECT
 private slots:
@@ -809,13 +829,8 @@ void SaleScreenTest::slipWaitsWithTheScreenAlive()
     QFETCH(QString, file);
     QFETCH(bool, letGo);
     SaleScreen s;
-    POSForm::PrintSlip() = nullptr;
-    QStringList slips;
-    report::SetPresenter(report::Destination::Printer, [&](const report::Document& d, const report::Job&) {
-        slips << report::ToPlainText(d);
-        return report::Outcome{};
-    });
-    const auto presenter = qScopeGuard([] { report::ClearPresenter(report::Destination::Printer); });
+    const PrintedSlips printed;
+    const QStringList& slips = printed.texts;
     s.open(kCashClient, "SANTOS, ANA (M.)");
     s.addItem("cbc");
     s.key(Qt::Key_F9);
@@ -960,13 +975,8 @@ void SaleScreenTest::slipAfterPosting()
     QFETCH(bool, twice);
     QFETCH(int, copies);
     SaleScreen s;
-    POSForm::PrintSlip() = nullptr;
-    QStringList slips;
-    report::SetPresenter(report::Destination::Printer, [&](const report::Document& d, const report::Job&) {
-        slips << report::ToPlainText(d);
-        return report::Outcome{};
-    });
-    const auto presenter = qScopeGuard([] { report::ClearPresenter(report::Destination::Printer); });
+    const PrintedSlips printed;
+    const QStringList& slips = printed.texts;
     CG().DirectORCI = printing;
     s.open(kCashClient, "SANTOS, ANA (M.)");
     s.addItem("cbc");

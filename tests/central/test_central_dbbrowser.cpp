@@ -9,6 +9,7 @@
 #include "framework/schema.h"
 #include "framework/searchkey.h"
 #include "platform/asshown.h"
+#include "support/systemcalls.h"
 #include "support/testkit.h"
 
 #include <QtTest>
@@ -140,22 +141,19 @@ struct ShortestReads {
 // (SetSortRoom) when asked, as a file's end grows and as a file is closed.
 class SmallDisk {
 public:
-    SmallDisk(const QString& under, qint64 room, bool sortFolder) : vfs_(sqlite3_vfs_find(nullptr))
+    SmallDisk(const QString& under, qint64 room, bool sortFolder)
     {
         under_ = QFile::encodeName(under);
         room_ = room;
         sortFolder_ = sortFolder;
         ends_.clear();
         tell();
-        hook("pwrite64", &write64, 0);
-        hook("pwrite", &write, 1);
-        hook("close", &close, 2);
+        real_[0] = calls_.replace("pwrite64", &write64);
+        real_[1] = calls_.replace("pwrite", &write);
+        real_[2] = calls_.replace("close", &close);
     }
     ~SmallDisk()
     {
-        for (int i = 0; i < 3; ++i)
-            if (real_[i])
-                vfs_->xSetSystemCall(vfs_, kNames[i], real_[i]);
         if (sortFolder_)
             browsing::SetSortRoom(-1);
     }
@@ -163,7 +161,6 @@ public:
     SmallDisk& operator=(const SmallDisk&) = delete;
 
 private:
-    static constexpr const char* kNames[3] = {"pwrite64", "pwrite", "close"};
     static inline sqlite3_syscall_ptr real_[3] = {};
     static inline QByteArray under_;
     static inline qint64 room_ = 0;
@@ -184,9 +181,8 @@ private:
     }
     static bool onDisk(int fd)
     {
-        char link[4096] = {};
-        const QByteArray proc = "/proc/self/fd/" + QByteArray::number(fd);
-        return ::readlink(proc.constData(), link, sizeof link - 1) > 0 && QByteArray(link).startsWith(under_);
+        const QByteArray file = test::FileOf(fd);
+        return !file.isEmpty() && file.startsWith(under_);
     }
     // Whether the write fits; its end kept when it does.
     static bool fits(int fd, size_t n, qint64 at)
@@ -216,15 +212,8 @@ private:
             tell();
         return reinterpret_cast<int (*)(int)>(real_[2])(fd);
     }
-    template <typename F>
-    void hook(const char* name, F f, int i)
-    {
-        real_[i] = vfs_->xGetSystemCall(vfs_, name);
-        if (real_[i])
-            vfs_->xSetSystemCall(vfs_, name, reinterpret_cast<sqlite3_syscall_ptr>(f));
-    }
 
-    sqlite3_vfs* vfs_ = nullptr;
+    test::SystemCalls calls_;
 };
 
 // SQLite's temporary files in a folder of the test's own while it lives.

@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/db.h"
 #include "platform/os.h"
+#include "support/systemcalls.h"
 #include "support/testkit.h"
 #include "tools/serversetup.h"
 
@@ -218,31 +219,21 @@ public:
     explicit SlowBookDisk(int mbPerSecond = 10)
     {
         mbPerSecond_ = mbPerSecond;
-        vfs_ = sqlite3_vfs_find(nullptr);
-        hook("pread64", &read64, 0);
-        hook("pread", &read, 1);
-        hook("pwrite64", &write64, 2);
-        hook("pwrite", &write, 3);
-    }
-    ~SlowBookDisk()
-    {
-        for (int i = 0; i < 4; ++i)
-            if (real_[i])
-                vfs_->xSetSystemCall(vfs_, kNames[i], real_[i]);
+        real_[0] = calls_.replace("pread64", &read64);
+        real_[1] = calls_.replace("pread", &read);
+        real_[2] = calls_.replace("pwrite64", &write64);
+        real_[3] = calls_.replace("pwrite", &write);
     }
     SlowBookDisk(const SlowBookDisk&) = delete;
     SlowBookDisk& operator=(const SlowBookDisk&) = delete;
 
 private:
-    static constexpr const char* kNames[4] = {"pread64", "pread", "pwrite64", "pwrite"};
     static inline sqlite3_syscall_ptr real_[4] = {};
     static inline int mbPerSecond_ = 10;
 
     static void slow(int fd, size_t bytes)
     {
-        char link[4096] = {};
-        const QByteArray proc = "/proc/self/fd/" + QByteArray::number(fd);
-        if (::readlink(proc.constData(), link, sizeof link - 1) > 0 && std::strstr(link, "/Books/book"))
+        if (test::FileOf(fd).contains("/Books/book"))
             ::usleep(useconds_t(bytes / size_t(mbPerSecond_)));
     }
     static ssize_t read64(int fd, void* b, size_t n, off64_t at)
@@ -265,15 +256,8 @@ private:
         slow(fd, n);
         return reinterpret_cast<ssize_t (*)(int, const void*, size_t, off_t)>(real_[3])(fd, b, n, at);
     }
-    template <typename F>
-    void hook(const char* name, F f, int i)
-    {
-        real_[i] = vfs_->xGetSystemCall(vfs_, name);
-        if (real_[i])
-            vfs_->xSetSystemCall(vfs_, name, reinterpret_cast<sqlite3_syscall_ptr>(f));
-    }
 
-    sqlite3_vfs* vfs_ = nullptr;
+    test::SystemCalls calls_;
 };
 
 // The longest hold of a file of each kind (a compaction's step, a copy's slice…) while it lives.
