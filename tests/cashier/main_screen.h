@@ -127,6 +127,10 @@ struct ModalScreens {
     std::vector<int> posModes;
     QStringList clients;
     std::function<void(QDialog*)> onOpen;
+    // When set, a screen is taken only once this says it is ready: a screen that reads on a
+    // thread of its own as it opens is seen from the wait's own event loop, which cannot end
+    // while onOpen waits in it.
+    std::function<bool(QDialog*)> ready;
     QTimer poll;
     QPointer<QWidget> last;
     ModalScreens()
@@ -134,7 +138,7 @@ struct ModalScreens {
         poll.setInterval(20);
         QObject::connect(&poll, &QTimer::timeout, [this] {
             auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!d || d == last || !d->isVisible() || !d->isActiveWindow())
+            if (!d || d == last || !d->isVisible() || !d->isActiveWindow() || (ready && !ready(d)))
                 return;
             last = d;
             opened << QString::fromLatin1(d->metaObject()->className()).section(QStringLiteral("::"), -1);

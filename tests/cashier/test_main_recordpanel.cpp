@@ -390,9 +390,13 @@ private slots:
         QVERIFY(f.recordPanel()->documentShown());
         QCOMPARE(CG().ShownDocNo, QStringLiteral("0000012"));
         ModalScreens screens;
+        // The list opens on the receipt; the cashier acts on its row once it is shown.
+        screens.ready = [](QDialog* d) {
+            auto* sale = qobject_cast<POSForm*>(d);
+            return !sale || (sale->openPanel() == POSForm::Panel::Admin && sale->adminPanel()->list->currentIndex().isValid());
+        };
         screens.onOpen = [&sb](QDialog* d) {
             if (auto* sale = qobject_cast<POSForm*>(d)) {
-                QTRY_VERIFY(sale->openPanel() == POSForm::Panel::Admin);  // the list opens on the receipt
                 sb.answer(1);  // Yes = Edit O.R. Number
                 sb.answerInput(QStringLiteral("77"));
                 sale->adminPanel()->runColumn(2);
