@@ -878,6 +878,11 @@ void StepPlan::done(qint64 moved, qint64 ms)
                 perMove.push_back((s.ms - commitMs_) / double(s.moved));
     if (!perMove.empty())
         msPerMove_ = std::max(kCheapestMsPerMove, median(std::move(perMove)));
+    // A page costs no more than the whole of the step just done took for each of its moves: a
+    // quick step beside the front desk (whose readers make some commits wait, and sway the
+    // pairs) plans the next as large as it shows pages cost now.
+    if (moved >= kMovesAnyway)
+        msPerMove_ = std::max(kCheapestMsPerMove, std::min(msPerMove_, double(ms) / double(moved)));
     std::vector<double> commit;
     for (const Step& s : last_)
         commit.push_back(s.ms - msPerMove_ * double(s.moved));
