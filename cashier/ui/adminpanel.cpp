@@ -4,6 +4,7 @@
 #include "cashier/core/changedelsewhere.h"
 #include "cashier/core/printdata.h"
 #include "cashier/ui/runreport.h"
+#include "cashier/ui/slips.h"
 #include "framework/globals.h"
 #include "framework/helpers.h"
 #include "framework/settingkeys.h"
@@ -978,20 +979,10 @@ void AdminPanel::print(const AdminRow& r)
         Print()(charge, r.nums, slip, hideRates);
         return;
     }
-    const Result<DocNo> doc = DocNo::FromDigits(kind_, r.nums);
-    const PrintFill fill =
-        !doc ? PrintFill(Fail(QStringLiteral("The slip could not be prepared: %1").arg(doc.error())))
-             : ui::WhileSaving<PrintFill>(this, QStringLiteral("the slip is prepared"), [&]() -> PrintFill {
-                   return !charge ? PutReceiptPrint(doc.value())
-                          : slip  ? PutChargePrint(doc.value(), slip, r.caseno)
-                                  : PutDummyCHPOS(doc.value(), ChargeSlipCopy::SaleScreen, r.date.date());
-               });
-    if (!fill) {
-        boxes::Warning(fill.error(), this);
-        return;
-    }
-    QorReport().WindowTitle = SlipWindowTitle();
-    RunReport(1, 0, QStringLiteral("aAqor=") + (hideRates ? QStringLiteral("1") : QStringLiteral("0")));
+    if (charge)
+        PrintChargeSlip(this, r.nums, r.explanation, r.caseno, 0, hideRates, ChargeSlipCopy::SaleScreen, r.date.date());
+    else
+        PrintReceiptSlip(this, r.nums, 0, hideRates);
 }
 
 void AdminPanel::renumberOrRedate(const Current& c)

@@ -37,6 +37,18 @@ class TestLibraryScreen : public QObject {
     Q_OBJECT
     SharedServer shared_;
 
+    // One procedure (ZINC) with no rates yet, and three room types to rate it in.
+    Fixture& zincWithThreeRooms()
+    {
+        Fixture& fx = shared_.fresh("xLabCode");
+        fx.sb.exec(test::kTarnFile, "DELETE FROM xLabRate");
+        fx.sb.exec(test::kTarnFile, "DELETE FROM xRoomType");
+        fx.sb.exec(test::kTarnFile, "INSERT INTO xRoomType (code, description) VALUES ('05', 'WARD'), ('98', 'OPD'), ('200', 'CASH')");
+        fx.sb.exec(test::kTarnFile, "INSERT INTO xLabCode (code, description, typedesc, active, fscode) VALUES "
+                                    "('000001', 'ZINC', 'HEMATOLOGY', 1, '4101')");
+        return fx;
+    }
+
 private slots:
     void init() { shared_.init(); }
     void cleanupTestCase() { shared_.reset(); }
@@ -148,13 +160,8 @@ private slots:
                 before(type, context, text);
         });
         const auto restore = qScopeGuard([] { qInstallMessageHandler(before); });
-        Fixture& fx = shared_.fresh("xLabCode");
+        Fixture& fx = zincWithThreeRooms();
         auto& sb = fx.sb;
-        sb.exec(test::kTarnFile, "DELETE FROM xLabRate");
-        sb.exec(test::kTarnFile, "DELETE FROM xRoomType");
-        sb.exec(test::kTarnFile, "INSERT INTO xRoomType (code, description) VALUES ('05', 'WARD'), ('98', 'OPD'), ('200', 'CASH')");
-        sb.exec(test::kTarnFile, "INSERT INTO xLabCode (code, description, typedesc, active, fscode) VALUES "
-                                 "('000001', 'ZINC', 'HEMATOLOGY', 1, '4101')");
         LibraryForm f(std::make_unique<ProcedureEditor>(1));
         f.show();
         QVERIFY(QTest::qWaitForWindowExposed(&f));
@@ -684,13 +691,8 @@ private slots:
     void refusedRatesKeepWhatWasTyped()
     {
         QFETCH(QString, atB);
-        Fixture& fx = shared_.fresh("xLabCode");
+        Fixture& fx = zincWithThreeRooms();
         auto& sb = fx.sb;
-        sb.exec(test::kTarnFile, "DELETE FROM xLabRate");
-        sb.exec(test::kTarnFile, "DELETE FROM xRoomType");
-        sb.exec(test::kTarnFile, "INSERT INTO xRoomType (code, description) VALUES ('05', 'WARD'), ('98', 'OPD'), ('200', 'CASH')");
-        sb.exec(test::kTarnFile, "INSERT INTO xLabCode (code, description, typedesc, active, fscode) VALUES "
-                                 "('000001', 'ZINC', 'HEMATOLOGY', 1, '4101')");
         sb.exec(test::kTarnFile, "INSERT INTO xLabRate (code, roomcode, roomdesc, rates) VALUES ('000001', '05', 'WARD', 300), "
                                  "('000001', '98', 'OPD', 250), ('000001', '200', 'CASH', 200)");
         LibraryForm f(std::make_unique<ProcedureEditor>(1));
